@@ -169,7 +169,7 @@ bool decodePayload(const QByteArray &payload, quint8 flags, QCborMap *message, Q
 
 FrameParser::Outcome FrameParser::next(QCborMap *message, QString *error)
 {
-    if (m_failed) {
+    if (m_fault != Fault::None) {
         *error = QStringLiteral("parser already failed");
         return Outcome::Error;
     }
@@ -179,7 +179,7 @@ FrameParser::Outcome FrameParser::next(QCborMap *message, QString *error)
     const quint32 length = qFromBigEndian<quint32>(head);
     const quint8 flags = quint8(head[4]);
     if (length > m_maxPayload) {
-        m_failed = true;
+        m_fault = Fault::TooLarge;
         *error = QStringLiteral("frame of %1 bytes over the limit of %2").arg(length).arg(m_maxPayload);
         return Outcome::Error;
     }
@@ -189,7 +189,7 @@ FrameParser::Outcome FrameParser::next(QCborMap *message, QString *error)
     m_pos += LinkLimits::kHeaderSize + length;
     compact();
     if (!decodePayload(payload, flags, message, error)) {
-        m_failed = true;
+        m_fault = Fault::Malformed;
         return Outcome::Error;
     }
     return Outcome::Message;

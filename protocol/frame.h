@@ -24,6 +24,7 @@ class FrameParser
 {
 public:
     enum class Outcome { NeedMore, Message, Error };
+    enum class Fault { None, TooLarge, Malformed };
 
     void setMaxPayload(quint32 bytes) { m_maxPayload = bytes; }
     quint32 maxPayload() const { return m_maxPayload; }
@@ -34,12 +35,13 @@ public:
     // Takes the next whole frame off the buffer. On Error the parser is spent: the caller ends
     // the connection, and *error holds the reason.
     Outcome next(QCborMap *message, QString *error);
+    Fault fault() const { return m_fault; }
 
 private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     quint32 m_maxPayload = 0;
-    bool m_failed = false;
+    Fault m_fault = Fault::None;
 
     void compact();
 };
