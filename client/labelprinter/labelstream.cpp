@@ -3,10 +3,10 @@
 #include "cp1252.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
 constexpr char kNormalA[] = "1,1,A";
 constexpr char kLargeA[] = "3,3,A";
 constexpr char kNormalG[] = "1,1,G";
@@ -24,67 +24,47 @@ class StreamWriter
 public:
     explicit StreamWriter(QByteArray &out) : m_out(out) {}
 
+    // One command line: the parts, then CR LF.
+    void line(std::initializer_list<QByteArrayView> parts)
+    {
+        for (QByteArrayView part : parts)
+            m_out += part;
+        m_out += "\r\n";
+    }
+
     // Text field 000 at x, y with magnification and font m, rotation 00, black characters.
     void text(int x, int y, const char *m, QStringView text)
     {
-        m_out += "{PC000;";
-        m_out += number4(x);
-        m_out += ',';
-        m_out += number4(y);
-        m_out += ',';
-        m_out += m;
-        m_out += ",00,B=";
-        m_out += Cp1252::encode(text);
-        m_out += "|}";
-        m_out += kCrLf;
+        line({"{PC000;", number4(x), ",", number4(y), ",", m, ",00,B=", Cp1252::encode(text), "|}"});
     }
 
-    void header(const BonnenLayout &layout)
+    void header(const BonnenLayout &l)
     {
-        m_out += "<xpml><page></xpml>{D";
-        m_out += number4(layout.TicketWidth);
-        m_out += ',';
-        m_out += number4(layout.TicketHeight);
-        m_out += ',';
-        m_out += number4(layout.TicketWidth);
-        m_out += "|}";
-        m_out += kCrLf;
-        m_out += "<xpml></page></xpml><xpml><page></xpml>{C|}";
-        m_out += kCrLf;
+        // Label size: pitch, print width, print length.
+        line({"<xpml><page></xpml>{D", number4(l.TicketWidth), ",", number4(l.TicketHeight), ",",
+              number4(l.TicketWidth), "|}"});
+        line({"<xpml></page></xpml><xpml><page></xpml>{C|}"});
     }
 
     void footer()
     {
-        m_out += "{XS;I,0001,0002C6001|}";
-        m_out += kCrLf;
-        m_out += "<xpml></page></xpml><xpml><end/></xpml>";
-        m_out += kCrLf;
+        line({"{XS;I,0001,0002C6001|}"});
+        line({"<xpml></page></xpml><xpml><end/></xpml>"});
     }
 
-    void barcode(const BonnenLayout &layout, QStringView data)
+    // Barcode 01: type, check digit 1, bar and space widths, rotation 0, height 15 mm.
+    void barcode(const BonnenLayout &l, QStringView data)
     {
-        m_out += "{XB01;";
-        m_out += number4(layout.BarcodeX);
-        m_out += ',';
-        m_out += number4(layout.BarcodeY);
-        m_out += ',';
-        m_out += QByteArray::number(layout.BarcodeValue);
-        m_out += ",1,02,02,06,06,02,0,0150=";
-        m_out += Cp1252::encode(data);
-        m_out += "|}";
-        m_out += kCrLf;
+        line({"{XB01;", number4(l.BarcodeX), ",", number4(l.BarcodeY), ",",
+              QByteArray::number(l.BarcodeValue), ",1,02,02,06,06,02,0,0150=",
+              Cp1252::encode(data), "|}"});
     }
 
-    void endOfLot(const BonnenLayout &layout)
+    // Text field 000 defined without data at the title, double height, then its data.
+    void endOfLot(const BonnenLayout &l)
     {
-        m_out += "{PC000;";
-        m_out += number4(layout.TitleX);
-        m_out += ',';
-        m_out += number4(layout.TitleY);
-        m_out += ",1,2,A,00,B|}";
-        m_out += kCrLf;
-        m_out += "{RC000;EINDE PARTIJ|}";
-        m_out += kCrLf;
+        line({"{PC000;", number4(l.TitleX), ",", number4(l.TitleY), ",1,2,A,00,B|}"});
+        line({"{RC000;EINDE PARTIJ|}"});
     }
 
 private:
