@@ -22,6 +22,7 @@ public:
     QString PrinterName() const { return m_printerName; }
     void setPrinterName(const QString &v) { m_printerName = v; }
 
+    // Layout properties (see BonnenLayout), positions in 0.1 mm.
     int BarcodeX() const { return m_layout.BarcodeX; }
     void setBarcodeX(int v) { m_layout.BarcodeX = v; }
     int BarcodeY() const { return m_layout.BarcodeY; }
