@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void startWritesTheClientPath();
     void secondInstanceEndsSilently();
     void restartedInstanceWaitsForTheFirst();
+    void lockOfACrashedInstanceIsTakenOver();
 
 private:
     QString registeredPath() const;
@@ -111,6 +113,28 @@ void TestTessaro::restartedInstanceWaitsForTheFirst()
     QVERIFY(restarted->waitForFinished(15000));
     QCOMPARE(restarted->exitCode(), 0);
     QCOMPARE(registeredPath(), m_program);
+}
+
+
+void TestTessaro::lockOfACrashedInstanceIsTakenOver()
+{
+    // The lock file a client leaves when it is killed: its process id is gone.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    QVERIFY(gone.waitForStarted(5000));
+    const qint64 deadPid = gone.processId();
+    QVERIFY(gone.waitForFinished(5000));
+    QFile lock(m_lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid) + '\n' + QFile::encodeName(m_program) + '\n'
+               + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+
+    QProcess *tessaro = startTessaro({});
+    QVERIFY(tessaro->waitForFinished(15000));
+    QCOMPARE(tessaro->exitCode(), 0);
+    QCOMPARE(registeredPath(), m_program);
+    QVERIFY(!QFile::exists(m_lockPath));
 }
 
 QTEST_GUILESS_MAIN(TestTessaro)
