@@ -1,5 +1,6 @@
 #include "sessionsettings.h"
 
+#include "apppaths.h"
 #include "locallog.h"
 #include "protectedsecret.h"
 #include "vynini.h"
@@ -45,7 +46,10 @@ QString SessionSettings::IniPathFor(const QString &executablePath)
 
 QString SessionSettings::DefaultIniPath()
 {
-    return QCoreApplication::instance() ? IniPathFor(QCoreApplication::applicationFilePath()) : QString();
+    if (!QCoreApplication::instance())
+        return {};
+    const QString own = IniPathFor(QCoreApplication::applicationFilePath());
+    return PathNextToExecutable(QFileInfo(own).fileName());
 }
 
 void SessionSettings::Read()

@@ -10,7 +10,8 @@ class TVynIni;
 class SessionSettings
 {
 public:
-    // iniPath: the settings file, by default the executable's path with ".ini" as extension.
+    // iniPath: the settings file, by default the executable's name with ".ini" as extension,
+    // next to the executable.
     explicit SessionSettings(TVynIni *ini, const QString &iniPath = DefaultIniPath());
 
     // Reads the file at session creation. A missing file leaves the built-in defaults; a file

@@ -1,3 +1,4 @@
+#include "apppaths.h"
 #include "locallog.h"
 #include "protectedsecret.h"
 #include "sessionsettings.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void saveLogin_data();
     void saveLogin();
     void saveLoginNeverCreatesTheFile();
+    void defaultIniPathIsNextToTheExecutable();
     void iniPathFor_data();
     void iniPathFor();
 
@@ -63,13 +66,13 @@ void TestSessionSettings::init()
     QVERIFY(m_dir->isValid());
     m_iniPath = m_dir->filePath(QStringLiteral("Tessaro.ini"));
     m_logFolder = m_dir->filePath(QStringLiteral("LOGGING"));
-    SetLocalLogFolder(m_logFolder);
+    SetExecutableFolder(m_dir->path());
 }
 
 void TestSessionSettings::cleanupTestCase()
 {
     SetSecretKeyFolder(QString());
-    SetLocalLogFolder(QString());
+    SetExecutableFolder(QString());
 }
 
 void TestSessionSettings::writeIni(const QByteArray &bytes)
@@ -208,6 +211,13 @@ void TestSessionSettings::saveLoginNeverCreatesTheFile()
     settings.SaveLogin(true, QStringLiteral("JAN"), QStringLiteral("geheim"));
     QCOMPARE(ini.FileName(), m_iniPath);
     QVERIFY(readAll(m_iniPath).contains("[USERINFO]\r\nautosave=1\r\nusername=JAN\r\npassword=SBX1:"));
+}
+
+void TestSessionSettings::defaultIniPathIsNextToTheExecutable()
+{
+    QCOMPARE(SessionSettings::DefaultIniPath(),
+             QDir(m_dir->path()).filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+                                          + QStringLiteral(".ini")));
 }
 
 void TestSessionSettings::iniPathFor_data()
