@@ -1,6 +1,6 @@
 // A stand-in client for the launcher tests. It appends what it saw to the file named by
 // LAUNCHCHILD_RECORD: "cwd=<working folder>" and one "arg=<argument>" line per argument.
-// LAUNCHCHILD_HOLD names a file: the child waits (at most 20 s) until it exists.
+// LAUNCHCHILD_HOLD, when not empty, names a file: the child waits (at most 20 s) until it exists.
 // LAUNCHCHILD_CRASH=1 makes it abort instead of exiting normally.
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
             out << "arg=" << argv[i] << '\n';
         out << "end\n";
     }
-    if (const char *hold = std::getenv("LAUNCHCHILD_HOLD")) {
+    const char *hold = std::getenv("LAUNCHCHILD_HOLD");
+    if (hold && hold[0] != '\0') {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!std::filesystem::exists(hold) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
