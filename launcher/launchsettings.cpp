@@ -1,7 +1,7 @@
 #include "launchsettings.h"
 
-#include "registry.h"
-#include "secrets.h"
+#include "protectedsecret.h"
+#include "registrysettings.h"
 #include "vynini.h"
 
 #include <QDir>
@@ -44,5 +44,5 @@ bool writeLaunchCredentials(const QString &iniPath, const LaunchCredentials &cre
 
 QString registeredClientPath(LaunchClient client)
 {
-    return ReadRegistryString(QStringLiteral("SOFTWARE\\KELVO"), clientValueName(client));
+    return ReadRegistryString(RegistryRoot::CurrentUser, kelvoRegistryKey(), clientValueName(client));
 }

@@ -1,7 +1,7 @@
 #include "frmapplaunch.h"
 #include "launchchild.h"
 #include "launchsettings.h"
-#include "registry.h"
+#include "registrysettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-QString registryKey()
-{
-    return QStringLiteral("SOFTWARE\\KELVO");
-}
 
 // Accepts every message box that opens and keeps its text, so a test never hangs on one.
 class MessageBoxWatcher : public QObject
@@ -101,7 +96,7 @@ TfrmAppLaunch *TestAppLaunch::openDialog(const QString &folder)
 
 void TestAppLaunch::registerClient(const QString &valueName, const QString &path)
 {
-    WriteRegistryString(registryKey(), valueName, path);
+    WriteRegistryString(RegistryRoot::CurrentUser, kelvoRegistryKey(), valueName, path);
 }
 
 void TestAppLaunch::fill(TfrmAppLaunch *dialog, const QString &user, const QString &password, bool save)
