@@ -52,7 +52,7 @@ private Q_SLOTS:
     void credentialsLiveInTheWorkingFolder();
     void plainPasswordIsRead();
     void unwritableFolderRemembersNothing();
-    void escapeCloses();
+    void keys();
 
 private:
     TfrmAppLaunch *openDialog(const QString &folder);
@@ -265,11 +265,26 @@ void TestAppLaunch::unwritableFolderRemembersNothing()
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void TestAppLaunch::escapeCloses()
+void TestAppLaunch::keys()
 {
+    const QString program = LaunchChild::install(m_dir->path(), QStringLiteral("client/Tessaro"));
+    registerClient(QStringLiteral("TESSARO"), program);
     TfrmAppLaunch *dialog = openDialog(m_dir->path());
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("edUser"));
+    auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("edPassword"));
+    user->setFocus();
+    QTest::keyClick(user, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), password);
+    // Enter starts nothing: only the buttons do.
+    QTest::keyClick(password, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!QFile::exists(m_record));
+
     QSignalSpy finished(dialog, &QDialog::finished);
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::keyClick(password, Qt::Key_Escape);
     QCOMPARE(finished.size(), 1);
     QVERIFY(!dialog->isVisible());
 }
