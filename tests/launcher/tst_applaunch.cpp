@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void cleanup();
     void startsClientHidesAndComesBack_data();
     void startsClientHidesAndComesBack();
+    void pathRegisteredByAnotherProcessIsFound();
     void missingClientDoesNothing();
     void unstartableClientShowsError();
     void credentialsLiveInTheWorkingFolder();
@@ -168,6 +170,24 @@ void TestAppLaunch::startsClientHidesAndComesBack()
     trigger(dialog, valueName == QStringLiteral("TESSARO") ? "acKweker" : "acKoper");
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(LaunchChild::readRuns(m_record).size(), 2);
+}
+
+void TestAppLaunch::pathRegisteredByAnotherProcessIsFound()
+{
+    qputenv("LAUNCHCHILD_HOLD", "");
+    TfrmAppLaunch *dialog = openDialog(m_dir->path());
+    trigger(dialog, "acKweker");   // nothing registered yet
+    QVERIFY(!QFile::exists(m_record));
+
+    // The client registers itself from its own process, as it does at every start.
+    const QString program = LaunchChild::install(m_dir->path(), QStringLiteral("elders/Tessaro"));
+    QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
+                               {QStringLiteral("--register-client"), QStringLiteral("TESSARO"), program}),
+             0);
+    trigger(dialog, "acKweker");
+    QTRY_COMPARE(LaunchChild::readRuns(m_record).size(), 1);
+    QCOMPARE(LaunchChild::readRuns(m_record).first().workingFolder, QFileInfo(program).absolutePath());
+    QTRY_VERIFY(dialog->isVisible());
 }
 
 void TestAppLaunch::missingClientDoesNothing()
@@ -292,6 +312,13 @@ void TestAppLaunch::keys()
 int main(int argc, char *argv[])
 {
     // Settings and the secret key go to a private folder, never the user's own.
+    // Helper mode: register a client path from a separate process, as the client does.
+    if (argc == 4 && qstrcmp(argv[1], "--register-client") == 0) {
+        QCoreApplication app(argc, argv);
+        return WriteRegistryString(RegistryRoot::CurrentUser, kelvoRegistryKey(),
+                                   QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]))
+            ? 0 : 1;
+    }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
