@@ -1,6 +1,7 @@
 // A stand-in client for the launcher tests. It appends what it saw to the file named by
 // LAUNCHCHILD_RECORD: "cwd=<working folder>" and one "arg=<argument>" line per argument.
-// LAUNCHCHILD_HOLD, when not empty, names a file: the child waits (at most 20 s) until it exists.
+// LAUNCHCHILD_HOLD, when not empty, names a file: the child waits (at most 20 s) until it exists,
+// then appends "released".
 // LAUNCHCHILD_CRASH=1 makes it abort instead of exiting normally.
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!std::filesystem::exists(hold) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (const char *record = std::getenv("LAUNCHCHILD_RECORD"))
+            std::ofstream(record, std::ios::app) << "released\n";
     }
     const char *crash = std::getenv("LAUNCHCHILD_CRASH");
     if (crash && crash[0] == '1') {

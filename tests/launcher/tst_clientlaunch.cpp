@@ -17,6 +17,7 @@ private Q_SLOTS:
     void childSeesArgumentsAndFolder();
     void crashedChildEnds();
     void unstartableProgramFails();
+    void childOutlivesTheLauncher();
 
 private:
     QString startAndWait(ClientProcess &process, const QString &program, const QStringList &args);
@@ -137,6 +138,29 @@ void TestClientLaunch::unstartableProgramFails()
     QVERIFY(!process.errorString().isEmpty());
     QVERIFY(!process.isRunning());
     QCOMPARE(ended.size(), 0);
+}
+
+void TestClientLaunch::childOutlivesTheLauncher()
+{
+    QFile::remove(m_record);
+    const QString release = m_dir.filePath(QStringLiteral("release"));
+    const QString program = LaunchChild::install(m_dir.path(), QStringLiteral("held/Tessaro"));
+    qputenv("LAUNCHCHILD_HOLD", QFile::encodeName(release));
+    {
+        ClientProcess process;
+        QVERIFY(process.start(program, clientArguments({}, {})));
+        QTRY_COMPARE(LaunchChild::readRuns(m_record).size(), 1);
+    }
+    qunsetenv("LAUNCHCHILD_HOLD");
+    QFile flag(release);
+    QVERIFY(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    // Destroying the watcher did not kill the child: it went on and saw the release.
+    const auto released = [this] {
+        QFile record(m_record);
+        return record.open(QIODevice::ReadOnly) && record.readAll().contains("released");
+    };
+    QTRY_VERIFY(released());
 }
 
 QTEST_GUILESS_MAIN(TestClientLaunch)
