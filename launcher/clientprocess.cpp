@@ -15,7 +15,7 @@ ClientProcess::ClientProcess(QObject *parent)
 ClientProcess::~ClientProcess()
 {
     // A client still running outlives the launcher. Destroying its QProcess would kill it,
-    // so the object is let go instead; the process is ending anyway.
+    // so the object is let go instead; the launcher is ending anyway.
     if (isRunning()) {
         m_process->disconnect(this);
         static_cast<void>(m_process.release());
