@@ -120,7 +120,9 @@ int AuctionServer::broadcastText(const QString &text)
 {
     const QByteArray frame = Frame::encode(Message::textBroadcast(text));
     int receivers = 0;
-    for (ServerSession *session : std::as_const(m_sessions)) {
+    // A copy: a session cut off for its backlog leaves the set while we write.
+    const QList<ServerSession *> sessions(m_sessions.cbegin(), m_sessions.cend());
+    for (ServerSession *session : sessions) {
         if (session->state() == ServerSession::State::LoggedIn) {
             session->sendFrame(frame);
             ++receivers;
