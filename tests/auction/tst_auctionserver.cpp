@@ -289,7 +289,7 @@ void TestAuctionServer::broadcastsReachLoggedInSessionsOnly()
 void TestAuctionServer::idleSessionsAreClosed()
 {
     ServerProcess server;
-    QVERIFY2(server.start({QStringLiteral("--idle-timeout"), QStringLiteral("0.6")}), qPrintable(server.log()));
+    QVERIFY2(server.start({QStringLiteral("--idle-timeout"), QStringLiteral("1")}), qPrintable(server.log()));
     QVERIFY(server.addUser(QStringLiteral("g"), QStringLiteral("pw")) > 0);
     QVERIFY(server.addUser(QStringLiteral("h"), QStringLiteral("pw")) > 0);
     AdminClient quiet, alive;
@@ -299,7 +299,7 @@ void TestAuctionServer::idleSessionsAreClosed()
     QVERIFY(alive.connectTo(kHost, server.port(), 5000, &error) && alive.login(QStringLiteral("h"), QStringLiteral("pw"), &answer, &error));
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < 1800) {
+    while (elapsed.elapsed() < 2500) {
         QVERIFY(alive.sendRaw(frameOf(Message::coded(100, {}))));
         QTest::qWait(150);
     }

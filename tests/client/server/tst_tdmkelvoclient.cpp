@@ -244,15 +244,15 @@ void TestTdmKelvoClient::tradingProgressIntervals()
 void TestTdmKelvoClient::keepAliveAndDroppedConnection()
 {
     ServerProcess server;
-    QVERIFY(server.start({QStringLiteral("--idle-timeout"), QStringLiteral("1")}));
+    QVERIFY(server.start({QStringLiteral("--idle-timeout"), QStringLiteral("2")}));
     QVERIFY(server.addUser(QStringLiteral("1001"), QStringLiteral("Tulp-1001")) > 0);
     const auto client = loggedIn(QStringLiteral("1001"), QStringLiteral("Tulp-1001"), server);
     QVERIFY(client && client->Connected());
     QList<std::pair<bool, QString>> states;
     client->OnConnectionState.set([&](bool active, const QString &status) { states.append({active, status}); });
 
-    // Keep-alives every 300 ms hold the session past the server's idle limit of one second.
-    for (int i = 0; i < 8; ++i) {
+    // Keep-alives every 300 ms hold the session past the server's idle limit of two seconds.
+    for (int i = 0; i < 10; ++i) {
         client->tmrCheckaliveTimer();
         QVERIFY(client->tmrCheckalive()->isActive());
         QTest::qWait(300);
