@@ -59,6 +59,7 @@ private Q_SLOTS:
     void requestErrorsKeepTheConnection();
     void broadcastsReachLoggedInSessionsOnly();
     void idleSessionsAreClosed();
+    void demoDataLoadsOnceWithTheReadmeAccounts();
 
 private:
     // Logs in on a fresh connection; the client stays connected for the caller.
@@ -309,6 +310,43 @@ void TestAuctionServer::idleSessionsAreClosed()
     QVERIFY(alive.isConnected());
     QVERIFY(!alive.receive(&answer, 100));   // nothing for the one that kept alive
     QVERIFY(alive.isConnected());
+}
+
+void TestAuctionServer::demoDataLoadsOnceWithTheReadmeAccounts()
+{
+    ServerProcess server;
+    QVERIFY(server.start());
+    const auto loadDemo = [&] {
+        QProcess admin;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELVO_ADMIN_PASSWORD"), server.adminPassword());
+        admin.setProcessEnvironment(env);
+        admin.start(qEnvironmentVariable("TESSARO_BIN_DIR") + QStringLiteral("/kelvo-admin"),
+                    {QStringLiteral("--port"), QString::number(server.port()), QStringLiteral("load-demo"),
+                     qEnvironmentVariable("TESSARO_SOURCE_DIR") + QStringLiteral("/auction/demo/demo-data.json")});
+        return admin.waitForFinished(60000) && admin.exitStatus() == QProcess::NormalExit ? admin.exitCode() : -1;
+    };
+    QCOMPARE(loadDemo(), 0);
+    QCOMPARE(loadDemo(), 1);   // only into a new database
+
+    struct Account { const char *user; const char *password; int result; int userType; int level; };
+    const Account accounts[] = {
+        {"1001", "Tulp-1001", 0, 1, 0}, {"2001", "Commissie-2001", 0, 4, 4}, {"3001", "Logistiek-3001", 0, 3, 0},
+        {"6001", "Veilmeester-6001", 0, 6, 2}, {"1009", "Geblokkeerd-1009", 3, 0, 0},
+    };
+    for (const Account &account : accounts) {
+        AdminClient client;
+        QString error;
+        QCborMap answer;
+        QVERIFY(client.connectTo(kHost, server.port(), 5000, &error));
+        QVERIFY(client.login(QString::fromLatin1(account.user), QString::fromLatin1(account.password), &answer, &error));
+        const QCborMap values = answer.value(Message::kValues).toMap();
+        QCOMPARE(values.value(QStringLiteral("LoginResult")).toInteger(), account.result);
+        QCOMPARE(values.value(QStringLiteral("UserType")).toInteger(), account.userType);
+        QCOMPARE(values.value(QStringLiteral("UserLevel")).toInteger(), account.level);
+        QCOMPARE(values.value(QStringLiteral("VerhandelPeriode")).toInteger(), 30);
+        QCOMPARE(values.value(QStringLiteral("CatalogDate")).toDouble(), DayNumber::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAuctionServer)
