@@ -164,10 +164,10 @@ private:
             fail(m_tok.text);
     }
 
-    void fail(const QString &message)
+    void fail(const QString &message, qsizetype position = -1)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("%1 at position %2").arg(message).arg(m_tok.position + 1);
+            m_error = QStringLiteral("%1 at position %2").arg(message).arg((position < 0 ? m_tok.position : position) + 1);
         m_tok.kind = Tok::End;
     }
 
@@ -376,7 +376,7 @@ private:
                 return n;
             }
         }
-        fail(QStringLiteral("field '%1' not found").arg(t.text));
+        fail(QStringLiteral("field '%1' not found").arg(t.text), t.position);
         return nullptr;
     }
 
