@@ -111,10 +111,15 @@ public:
     QString lastError() const { return m_error; }
 
 Q_SIGNALS:
+    // Shown rows, in the pairs an item model needs: the "about to" signal comes while the
+    // shown rows are still as they were. For a move, `to` counts as in beginMoveRows.
     void reset();                        // the shown rows changed wholesale
-    void rowInserted(int row);           // one shown row appeared at this position
-    void rowRemoved(int row);            // the shown row at this position is gone
-    void rowMoved(int from, int to);     // to: the position before the move, as in beginMoveRows
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void aboutToMoveRow(int from, int to);
+    void rowMoved();
     void rowChanged(int row);            // values of one shown row changed
     void currentChanged(int row);
 
@@ -147,14 +152,17 @@ private:
     int viewPositionOf(int storage) const;
     int sortedPosition(int storage) const;
     void storageInserted(int storage);
-    void storageRemoved(int storage);
+    void storageRemoved(int storage);   // erases the stored row too
     void hideRow(int row);
     void rowUpdated(int storage);
     void setCurrent(int row);
     void notifyReset();
+    void notifyAboutToInsert(int row);
     void notifyInserted(int row);
+    void notifyAboutToRemove(int row);
     void notifyRemoved(int row);
-    void notifyMoved(int from, int to);
+    void notifyAboutToMove(int from, int to);
+    void notifyMoved();
     void notifyChanged(int row);
 
     LogEntry *logEntry(quint32 id);

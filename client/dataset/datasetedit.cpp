@@ -200,7 +200,6 @@ bool ClientDataSet::remove()
     } else {
         m_log.push_back(LogEntry{record.id, RowChange::Kind::Delete, record.data, at});
     }
-    m_rows.erase(m_rows.begin() + at);
     storageRemoved(at);
     return true;
 }
@@ -364,7 +363,6 @@ bool ClientDataSet::removeServerRow(const QVariantList &keyValues)
     const int at = findByKey(writer.finish(), m_keyFields);
     if (at < 0 || m_rows[size_t(at)].state != RowState::Unchanged)
         return true;
-    m_rows.erase(m_rows.begin() + at);
     storageRemoved(at);
     return true;
 }

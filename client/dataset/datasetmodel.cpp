@@ -15,9 +15,28 @@ void DataSetModel::setDataSet(ClientDataSet *dataSet)
     m_dataSet = dataSet;
     if (dataSet) {
         connect(dataSet, &ClientDataSet::reset, this, &DataSetModel::resetFromDataSet);
-        connect(dataSet, &ClientDataSet::rowInserted, this, &DataSetModel::rowInserted);
-        connect(dataSet, &ClientDataSet::rowRemoved, this, &DataSetModel::rowRemoved);
-        connect(dataSet, &ClientDataSet::rowMoved, this, &DataSetModel::rowMoved);
+        connect(dataSet, &ClientDataSet::aboutToInsertRow, this, [this](int row) {
+            beginInsertRows(QModelIndex(), row, row);
+        });
+        connect(dataSet, &ClientDataSet::rowInserted, this, [this] {
+            ++m_rows;
+            endInsertRows();
+        });
+        connect(dataSet, &ClientDataSet::aboutToRemoveRow, this, [this](int row) {
+            beginRemoveRows(QModelIndex(), row, row);
+        });
+        connect(dataSet, &ClientDataSet::rowRemoved, this, [this] {
+            --m_rows;
+            endRemoveRows();
+        });
+        connect(dataSet, &ClientDataSet::aboutToMoveRow, this, [this](int from, int to) {
+            m_moving = beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
+        });
+        connect(dataSet, &ClientDataSet::rowMoved, this, [this] {
+            if (m_moving)
+                endMoveRows();
+            m_moving = false;
+        });
         connect(dataSet, &ClientDataSet::rowChanged, this, &DataSetModel::rowChanged);
         connect(dataSet, &QObject::destroyed, this, &DataSetModel::resetFromDataSet);
     }
@@ -30,26 +49,6 @@ void DataSetModel::resetFromDataSet()
     m_rows = m_dataSet ? m_dataSet->recordCount() : 0;
     m_columns = m_dataSet && m_dataSet->isActive() ? int(m_dataSet->fields().size()) : 0;
     endResetModel();
-}
-
-void DataSetModel::rowInserted(int row)
-{
-    beginInsertRows(QModelIndex(), row, row);
-    ++m_rows;
-    endInsertRows();
-}
-
-void DataSetModel::rowRemoved(int row)
-{
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
-    endRemoveRows();
-}
-
-void DataSetModel::rowMoved(int from, int to)
-{
-    if (beginMoveRows(QModelIndex(), from, from, QModelIndex(), to))
-        endMoveRows();
 }
 
 void DataSetModel::rowChanged(int row)

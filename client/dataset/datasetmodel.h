@@ -30,12 +30,10 @@ public:
 
 private:
     void resetFromDataSet();
-    void rowInserted(int row);
-    void rowRemoved(int row);
-    void rowMoved(int from, int to);
     void rowChanged(int row);
 
     QPointer<ClientDataSet> m_dataSet;
     int m_rows = 0;
     int m_columns = 0;
+    bool m_moving = false;
 };

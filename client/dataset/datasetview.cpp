@@ -131,6 +131,7 @@ void ClientDataSet::storageRemoved(int storage)
     const int row = viewPositionOf(storage);
     if (row >= 0)
         hideRow(row);
+    m_rows.erase(m_rows.begin() + storage);
     for (int &s : m_view) {
         if (s > storage)
             --s;
@@ -141,6 +142,7 @@ void ClientDataSet::storageRemoved(int storage)
 // removed one's place.
 void ClientDataSet::hideRow(int row)
 {
+    notifyAboutToRemove(row);
     m_view.erase(m_view.begin() + row);
     notifyRemoved(row);
     if (m_view.empty()) {
@@ -165,34 +167,39 @@ void ClientDataSet::rowUpdated(int storage)
     }
     if (row < 0 && !shown)
         return;
-    if (row >= 0) {
-        m_view.erase(m_view.begin() + row);
+    if (row < 0) {
         const int to = sortedPosition(storage);
+        notifyAboutToInsert(to);
         m_view.insert(m_view.begin() + to, storage);
-        if (to == row) {
-            notifyChanged(row);
-            return;
-        }
-        // Keep the cursor on the same record.
-        if (m_current == row)
-            m_current = to;
-        else if (row < m_current && to >= m_current)
-            --m_current;
-        else if (row > m_current && to <= m_current)
+        if (m_current >= to)
             ++m_current;
-        notifyMoved(row, to > row ? to + 1 : to);
-        notifyChanged(to);
+        notifyInserted(to);
+        if (m_current < 0) {
+            setCurrent(0);
+            m_eof = m_bof = false;
+        }
         return;
     }
+    // Where the row belongs among the others; the view stays whole for the signals.
+    m_view.erase(m_view.begin() + row);
     const int to = sortedPosition(storage);
-    m_view.insert(m_view.begin() + to, storage);
-    if (m_current >= to)
-        ++m_current;
-    notifyInserted(to);
-    if (m_current < 0) {
-        setCurrent(0);
-        m_eof = m_bof = false;
+    m_view.insert(m_view.begin() + row, storage);
+    if (to == row) {
+        notifyChanged(row);
+        return;
     }
+    notifyAboutToMove(row, to > row ? to + 1 : to);
+    m_view.erase(m_view.begin() + row);
+    m_view.insert(m_view.begin() + to, storage);
+    // Keep the cursor on the same record.
+    if (m_current == row)
+        m_current = to;
+    else if (row < m_current && to >= m_current)
+        --m_current;
+    else if (row > m_current && to <= m_current)
+        ++m_current;
+    notifyMoved();
+    notifyChanged(to);
 }
 
 void ClientDataSet::setCurrent(int row)
@@ -232,12 +239,24 @@ void ClientDataSet::notifyReset()
         Q_EMIT reset();
 }
 
+void ClientDataSet::notifyAboutToInsert(int row)
+{
+    if (m_disabled == 0)
+        Q_EMIT aboutToInsertRow(row);
+}
+
 void ClientDataSet::notifyInserted(int row)
 {
     if (m_disabled > 0)
         m_dirty = true;
     else
         Q_EMIT rowInserted(row);
+}
+
+void ClientDataSet::notifyAboutToRemove(int row)
+{
+    if (m_disabled == 0)
+        Q_EMIT aboutToRemoveRow(row);
 }
 
 void ClientDataSet::notifyRemoved(int row)
@@ -248,12 +267,18 @@ void ClientDataSet::notifyRemoved(int row)
         Q_EMIT rowRemoved(row);
 }
 
-void ClientDataSet::notifyMoved(int from, int to)
+void ClientDataSet::notifyAboutToMove(int from, int to)
+{
+    if (m_disabled == 0)
+        Q_EMIT aboutToMoveRow(from, to);
+}
+
+void ClientDataSet::notifyMoved()
 {
     if (m_disabled > 0)
         m_dirty = true;
     else
-        Q_EMIT rowMoved(from, to);
+        Q_EMIT rowMoved();
 }
 
 void ClientDataSet::notifyChanged(int row)
