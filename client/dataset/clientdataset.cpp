@@ -30,7 +30,8 @@ bool ClientDataSet::fail(const QString &message)
     return false;
 }
 
-bool ClientDataSet::open(const QList<FieldDef> &fields)
+// New fields must be unique and hold the filter's, the index's and the key's names.
+bool ClientDataSet::checkNames(const QList<FieldDef> &fields, QList<int> *indexFields, QList<int> *keyFields)
 {
     for (int i = 0; i < fields.size(); ++i) {
         if (fields[i].name.isEmpty())
@@ -40,12 +41,11 @@ bool ClientDataSet::open(const QList<FieldDef> &fields)
                 return fail(QStringLiteral("field '%1' appears twice").arg(fields[i].name));
         }
     }
-    RowLayout layout(fields);
     FilterExpression filter;
     QString error;
-    if (!filter.compile(m_filterText, layout, &error))
+    const ColumnStore probe(fields);
+    if (!filter.compile(m_filterText, probe, &error))
         return fail(QStringLiteral("filter: %1").arg(error));
-    // Index and key names must exist in the new fields.
     auto resolve = [&](const QString &names, QList<int> *out) {
         out->clear();
         for (const QString &name : splitNames(names)) {
@@ -60,59 +60,53 @@ bool ClientDataSet::open(const QList<FieldDef> &fields)
         }
         return true;
     };
-    QList<int> indexFields;
-    QList<int> keyFields;
-    if (!resolve(m_indexText, &indexFields) || !resolve(m_keyText, &keyFields))
-        return false;
+    return resolve(m_indexText, indexFields) && resolve(m_keyText, keyFields);
+}
 
-    m_layout = std::move(layout);
-    m_filter = std::move(filter);
-    m_filter.compile(m_filterText, m_layout, nullptr);   // bind to the layout kept
+void ClientDataSet::install(ColumnStore store, const QList<int> &indexFields, const QList<int> &keyFields)
+{
+    m_store = std::move(store);
+    m_filter.compile(m_filterText, m_store, nullptr);   // checked by checkNames
     m_indexFields = indexFields;
     m_keyFields = keyFields;
     m_rows.clear();
+    m_rows.reserve(size_t(m_store.slotCount()));
+    for (int slot = 0; slot < m_store.slotCount(); ++slot)
+        m_rows.push_back(Record{slot, m_nextId++, RowState::Unchanged});
     m_view.clear();
     m_log.clear();
     m_buffer.clear();
     m_insertAt = -1;
     m_state = State::Browse;
     m_current = -1;
-    m_eof = m_bof = true;
-    notifyReset();
+    rebuildView(false);
+}
+
+bool ClientDataSet::open(const QList<FieldDef> &fields)
+{
+    QList<int> indexFields;
+    QList<int> keyFields;
+    if (!checkNames(fields, &indexFields, &keyFields))
+        return false;
+    install(ColumnStore(fields), indexFields, keyFields);
     return true;
 }
 
 bool ClientDataSet::open(const ResultSet &result)
 {
-    // Pack first, so that a bad row leaves the dataset as it was.
-    RowLayout layout(result.fields);
-    RowWriter writer(layout);
-    std::vector<Record> rows;
-    rows.reserve(size_t(result.rows.size()));
-    for (qsizetype r = 0; r < result.rows.size(); ++r) {
-        const QVariantList &values = result.rows[r];
-        if (values.size() != result.fields.size())
-            return fail(QStringLiteral("row %1 has %2 values for %3 fields").arg(r + 1).arg(values.size()).arg(result.fields.size()));
-        writer.clear();
-        for (int f = 0; f < values.size(); ++f) {
-            if (!writer.setValue(f, values[f]))
-                return fail(QStringLiteral("row %1: bad value for field '%2'").arg(r + 1).arg(result.fields[f].name));
-        }
-        rows.push_back(Record{writer.finish(), 0, RowState::Unchanged});
-    }
-    const bool wasDisabled = controlsDisabled();
-    disableControls();
-    if (!open(result.fields)) {
-        enableControls();
+    QList<int> indexFields;
+    QList<int> keyFields;
+    if (!checkNames(result.fields, &indexFields, &keyFields))
         return false;
+    // Fill a new store first, so that a bad row leaves the dataset as it was.
+    ColumnStore store(result.fields);
+    store.reserve(int(result.rows.size()));
+    QString error;
+    for (qsizetype r = 0; r < result.rows.size(); ++r) {
+        if (store.append(result.rows[r], &error) < 0)
+            return fail(QStringLiteral("row %1: %2").arg(r + 1).arg(error));
     }
-    for (Record &record : rows)
-        record.id = m_nextId++;
-    m_rows = std::move(rows);
-    rebuildView(false);
-    enableControls();
-    if (wasDisabled)
-        m_dirty = true;
+    install(std::move(store), indexFields, keyFields);
     return true;
 }
 
@@ -122,16 +116,18 @@ bool ClientDataSet::appendRow(const QVariantList &values)
         return fail(QStringLiteral("dataset is not open"));
     if (m_state != State::Browse)
         return fail(QStringLiteral("dataset is being edited"));
-    QByteArray row;
-    if (!packValues(values, &row))
-        return false;
-    m_rows.push_back(Record{row, m_nextId++, RowState::Unchanged});
+    QString error;
+    const int slot = m_store.append(values, &error);
+    if (slot < 0)
+        return fail(error);
+    m_rows.push_back(Record{slot, m_nextId++, RowState::Unchanged});
     rowUpdated(int(m_rows.size()) - 1);
     return true;
 }
 
 void ClientDataSet::close()
 {
+    m_store = ColumnStore();
     m_rows.clear();
     m_view.clear();
     m_log.clear();
@@ -140,6 +136,7 @@ void ClientDataSet::close()
     m_state = State::Inactive;
     m_current = -1;
     m_eof = m_bof = true;
+    m_filter.compile(QString(), m_store, nullptr);
     notifyReset();
 }
 
@@ -249,22 +246,19 @@ int ClientDataSet::rowOfId(quint32 rowId) const
 
 qsizetype ClientDataSet::rowBytes() const
 {
-    qsizetype bytes = qsizetype(m_rows.capacity() * sizeof(Record) + m_view.capacity() * sizeof(int));
-    for (const Record &r : m_rows)
-        bytes += r.data.capacity() + 16;   // and the buffer's header
-    return bytes;
+    return m_store.bytes() + qsizetype(m_rows.capacity() * sizeof(Record) + m_view.capacity() * sizeof(int));
 }
 
-QByteArray ClientDataSet::currentData() const
+int ClientDataSet::currentSlot() const
 {
     if (m_current < 0 || m_current >= int(m_view.size()))
-        return {};
-    return m_rows[size_t(m_view[size_t(m_current)])].data;
+        return -1;
+    return slotAt(m_current);
 }
 
 QVariant ClientDataSet::value(int field) const
 {
-    if (field < 0 || field >= m_layout.fieldCount())
+    if (field < 0 || field >= m_store.fieldCount())
         return {};
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer.value(field);
@@ -273,38 +267,16 @@ QVariant ClientDataSet::value(int field) const
 
 QVariant ClientDataSet::valueAt(int row, int field) const
 {
-    if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= m_layout.fieldCount())
+    if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= m_store.fieldCount())
         return {};
-    return m_layout.value(m_rows[size_t(m_view[size_t(row)])].data, field);
+    return m_store.value(slotAt(row), field);
 }
 
 bool ClientDataSet::isNullAt(int row, int field) const
 {
-    if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= m_layout.fieldCount())
+    if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= m_store.fieldCount())
         return true;
-    return m_layout.isNull(m_rows[size_t(m_view[size_t(row)])].data, field);
-}
-
-bool ClientDataSet::packValues(const QVariantList &values, QByteArray *row)
-{
-    if (values.size() != m_layout.fieldCount())
-        return fail(QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(m_layout.fieldCount()));
-    RowWriter writer(m_layout);
-    for (int f = 0; f < values.size(); ++f) {
-        if (!writer.setValue(f, values[f]))
-            return fail(QStringLiteral("bad value for field '%1'").arg(fields()[f].name));
-    }
-    *row = writer.finish();
-    return true;
-}
-
-QVariantList ClientDataSet::unpack(const QByteArray &row) const
-{
-    QVariantList values;
-    values.reserve(m_layout.fieldCount());
-    for (int f = 0; f < m_layout.fieldCount(); ++f)
-        values.append(m_layout.value(row, f));
-    return values;
+    return m_store.isNull(slotAt(row), field);
 }
 
 bool ClientDataSet::locate(const QString &fieldName, const QVariant &value, LocateOptions options)
@@ -315,47 +287,30 @@ bool ClientDataSet::locate(const QString &fieldName, const QVariant &value, Loca
     if (f < 0)
         return fail(QStringLiteral("field '%1' not found").arg(fieldName));
     const FieldDef &def = fields()[f];
-    const bool wanted = value.isValid() && !value.isNull();
-    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    QString text;
-    double number = 0;
-    if (wanted && def.isText()) {
-        text = value.toString();
-    } else if (wanted && def.type == FieldType::DateTime) {
-        std::optional<double> day;
-        if (value.typeId() == QMetaType::QDateTime)
-            day = DayNumbers::fromDateTime(value.toDateTime());
-        else if (value.typeId() == QMetaType::QDate)
-            day = DayNumbers::fromDate(value.toDate());
-        else if (value.typeId() == QMetaType::QString)
-            day = DayNumbers::parse(value.toString());
-        else if (bool ok = false; (number = value.toDouble(&ok)), ok)
-            day = number;
-        if (!day)
-            return fail(QStringLiteral("'%1' is not a date").arg(value.toString()));
-        number = *day;
-    } else if (wanted && def.type == FieldType::Blob) {
+    if (def.type == FieldType::Blob)
         return fail(QStringLiteral("cannot locate on blob field '%1'").arg(def.name));
-    } else if (wanted) {
-        bool ok = false;
-        number = value.typeId() == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toString().trimmed().toDouble(&ok);
-        if (value.typeId() != QMetaType::Bool && !ok)
-            return fail(QStringLiteral("'%1' is not a number").arg(value.toString()));
-        if (def.type == FieldType::Boolean)
-            number = number != 0 ? 1 : 0;
-    }
+    // The value as the field holds it; a text is not cut to the field's size for a prefix.
+    FieldDef loose = def;
+    loose.size = 0;
+    QString error;
+    const QVariant wanted = ColumnStore::convert(loose, value, &error);
+    if (!error.isEmpty())
+        return fail(error);
+    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString text = def.isText() ? wanted.toString() : QString();
+    const double number = def.isText() || !wanted.isValid() ? 0 : wanted.toDouble();
     for (size_t row = 0; row < m_view.size(); ++row) {
-        const QByteArray &data = m_rows[size_t(m_view[row])].data;
+        const int slot = slotAt(int(row));
         bool hit = false;
-        if (!wanted)
-            hit = m_layout.isNull(data, f);
-        else if (m_layout.isNull(data, f))
+        if (!wanted.isValid())
+            hit = m_store.isNull(slot, f);
+        else if (m_store.isNull(slot, f))
             hit = false;
         else if (def.isText()) {
-            const QStringView cell = m_layout.text(data, f);
+            const QStringView cell = m_store.text(slot, f);
             hit = options.testFlag(PartialKey) ? cell.startsWith(text, cs) : cell.compare(text, cs) == 0;
         } else
-            hit = m_layout.number(data, f) == number;
+            hit = m_store.number(slot, f) == number;
         if (hit) {
             setCurrent(int(row));
             m_eof = m_bof = false;

@@ -4,7 +4,7 @@
 #include "datafield.h"
 #include "fielddef.h"
 #include "filterexpression.h"
-#include "packedrow.h"
+#include "columnstore.h"
 
 #include <QObject>
 #include <QString>
@@ -37,7 +37,7 @@ public:
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
-    const QList<FieldDef> &fields() const { return m_layout.fields(); }
+    const QList<FieldDef> &fields() const { return m_store.fields(); }
     int fieldIndex(const QString &name) const;   // without regard to case; -1 when missing
     DataField field(const QString &name);
     DataField field(int index) { return DataField(this, index); }
@@ -64,7 +64,7 @@ public:
     bool isNullAt(int row, int field) const;
     quint32 rowIdAt(int row) const;
     int rowOfId(quint32 rowId) const;   // shown position of a row, -1 when hidden or gone
-    qsizetype rowBytes() const;         // memory held by the row buffers
+    qsizetype rowBytes() const;         // memory held by the rows
 
     // Client-side filter and index.
     bool setFilter(const QString &text);   // a text that does not parse keeps the previous one
@@ -127,24 +127,24 @@ private:
     friend class DataField;
     enum class RowState : quint8 { Unchanged, Inserted, Modified };
     struct Record {
-        QByteArray data;
+        int slot = -1;         // in the column store
         quint32 id = 0;
         RowState state = RowState::Unchanged;
     };
     struct LogEntry {
         quint32 id = 0;
         RowChange::Kind kind = RowChange::Kind::Insert;
-        QByteArray original;   // Modify, Delete
+        int original = -1;     // Modify, Delete: the slot holding the server's version
         int position = 0;      // Delete: where the row stood, to put it back on cancel
     };
 
     bool fail(const QString &message);
-    QByteArray currentData() const;
+    bool checkNames(const QList<FieldDef> &fields, QList<int> *indexFields, QList<int> *keyFields);
+    void install(ColumnStore store, const QList<int> &indexFields, const QList<int> &keyFields);
+    int currentSlot() const;
     int storageOf(quint32 id) const;
-    int findByKey(const QByteArray &row, const QList<int> &fieldsOfKey) const;
-    bool packValues(const QVariantList &values, QByteArray *row);
-    QVariantList unpack(const QByteArray &row) const;
-    QVariant buffered(int field) const;
+    int findByKey(const QVariantList &key) const;
+    int slotAt(int row) const { return m_rows[size_t(m_view[size_t(row)])].slot; }
 
     // The shown rows (datasetview.cpp).
     void rebuildView(bool keepCurrent);
@@ -168,7 +168,7 @@ private:
     LogEntry *logEntry(quint32 id);
     void dropLogEntry(quint32 id);
 
-    RowLayout m_layout;
+    ColumnStore m_store;
     std::vector<Record> m_rows;     // in load order
     std::vector<int> m_view;        // shown rows: positions in m_rows
     QList<int> m_keyFields;

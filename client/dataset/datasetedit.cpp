@@ -1,82 +1,7 @@
 // Editing a ClientDataSet: the edit buffer, the change log and the rows the server sends back.
 #include "clientdataset.h"
 
-#include "daynumbers.h"
-
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// The value as the field holds it (int, double, bool, QString, QByteArray), or an error text.
-QVariant normalized(const FieldDef &def, const QVariant &value, QString *error)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    bool ok = true;
-    QVariant out;
-    switch (def.type) {
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        const qlonglong v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
-        ok = ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
-        out = int(v);
-        break;
-    }
-    case FieldType::Boolean:
-        if (value.typeId() == QMetaType::Bool)
-            out = value.toBool();
-        else
-            out = value.toLongLong(&ok) != 0;
-        break;
-    case FieldType::Float: {
-        const double v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
-        ok = ok && std::isfinite(v);
-        out = v;
-        break;
-    }
-    case FieldType::DateTime: {
-        std::optional<double> day;
-        if (value.typeId() == QMetaType::QDateTime)
-            day = DayNumbers::fromDateTime(value.toDateTime());
-        else if (value.typeId() == QMetaType::QDate)
-            day = DayNumbers::fromDate(value.toDate());
-        else if (value.typeId() == QMetaType::QString)
-            day = DayNumbers::parse(value.toString());
-        else if (const double v = value.toDouble(&ok); ok && std::isfinite(v))
-            day = v;
-        ok = day.has_value();
-        out = day.value_or(0);
-        break;
-    }
-    case FieldType::String:
-    case FieldType::Memo:
-        ok = value.canConvert<QString>();
-        out = value.toString();
-        if (ok && def.size > 0 && out.toString().size() > def.size) {
-            *error = QStringLiteral("value of '%1' is longer than %2 characters").arg(def.name).arg(def.size);
-            return {};
-        }
-        break;
-    case FieldType::Blob:
-        ok = value.canConvert<QByteArray>();
-        out = value.toByteArray();
-        break;
-    }
-    if (!ok) {
-        *error = QStringLiteral("'%1' is not a valid value for '%2'").arg(value.toString(), def.name);
-        return {};
-    }
-    return out;
-}
-
-} // namespace
-
-QVariant ClientDataSet::buffered(int field) const
-{
-    return m_buffer.value(field);
-}
 
 bool ClientDataSet::insert()
 {
@@ -85,7 +10,7 @@ bool ClientDataSet::insert()
     if (m_state != State::Browse)
         return fail(QStringLiteral("dataset is already being edited"));
     m_insertAt = m_current >= 0 ? m_view[size_t(m_current)] : int(m_rows.size());
-    m_buffer = QVariantList(m_layout.fieldCount());
+    m_buffer = QVariantList(m_store.fieldCount());
     m_state = State::Insert;
     return true;
 }
@@ -109,7 +34,7 @@ bool ClientDataSet::edit()
     if (m_current < 0)
         return fail(QStringLiteral("no current row to edit"));
     m_editId = currentRowId();
-    m_buffer = unpack(currentData());
+    m_buffer = m_store.row(currentSlot());
     m_state = State::Edit;
     return true;
 }
@@ -118,10 +43,10 @@ bool ClientDataSet::setValue(int field, const QVariant &value)
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(QStringLiteral("dataset is not in edit or insert state"));
-    if (field < 0 || field >= m_layout.fieldCount())
+    if (field < 0 || field >= m_store.fieldCount())
         return fail(QStringLiteral("field %1 does not exist").arg(field));
     QString error;
-    const QVariant v = normalized(fields()[field], value, &error);
+    const QVariant v = ColumnStore::convert(fields()[field], value, &error);
     if (!error.isEmpty())
         return fail(error);
     m_buffer[field] = v;
@@ -134,14 +59,15 @@ bool ClientDataSet::post()
         return true;
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(QStringLiteral("dataset is not open"));
-    QByteArray data;
-    if (!packValues(m_buffer, &data))
-        return false;
+    QString error;
     if (m_state == State::Insert) {
+        const int slot = m_store.append(m_buffer, &error);
+        if (slot < 0)
+            return fail(error);
         const int at = std::clamp(m_insertAt, 0, int(m_rows.size()));
         const quint32 id = m_nextId++;
-        m_rows.insert(m_rows.begin() + at, Record{data, id, RowState::Inserted});
-        m_log.push_back(LogEntry{id, RowChange::Kind::Insert, {}, 0});
+        m_rows.insert(m_rows.begin() + at, Record{slot, id, RowState::Inserted});
+        m_log.push_back(LogEntry{id, RowChange::Kind::Insert, -1, 0});
         m_state = State::Browse;
         m_buffer.clear();
         storageInserted(at);
@@ -154,18 +80,25 @@ bool ClientDataSet::post()
         return true;
     }
     const int at = storageOf(m_editId);
+    const QVariantList values = m_buffer;
     m_state = State::Browse;
     m_buffer.clear();
     if (at < 0)
         return fail(QStringLiteral("the edited row is gone"));
     Record &record = m_rows[size_t(at)];
-    if (record.data == data)
+    if (m_store.row(record.slot) == values)
         return true;
     if (record.state == RowState::Unchanged) {
-        m_log.push_back(LogEntry{record.id, RowChange::Kind::Modify, record.data, 0});
+        // The server's version stays in its slot for the log; the edit gets a new one.
+        const int slot = m_store.append(values, &error);
+        if (slot < 0)
+            return fail(error);
+        m_log.push_back(LogEntry{record.id, RowChange::Kind::Modify, record.slot, 0});
+        record.slot = slot;
         record.state = RowState::Modified;
+    } else if (!m_store.assign(record.slot, values, &error)) {
+        return fail(error);
     }
-    record.data = data;
     rowUpdated(at);
     return true;
 }
@@ -198,7 +131,7 @@ bool ClientDataSet::remove()
         entry->kind = RowChange::Kind::Delete;
         entry->position = at;
     } else {
-        m_log.push_back(LogEntry{record.id, RowChange::Kind::Delete, record.data, at});
+        m_log.push_back(LogEntry{record.id, RowChange::Kind::Delete, record.slot, at});
     }
     storageRemoved(at);
     return true;
@@ -228,17 +161,16 @@ ChangeLog ClientDataSet::changeLog() const
         change.kind = entry.kind;
         change.rowId = entry.id;
         if (entry.kind != RowChange::Kind::Insert)
-            change.original = unpack(entry.original);
+            change.original = m_store.row(entry.original);
         if (entry.kind != RowChange::Kind::Delete) {
             const int at = storageOf(entry.id);
             if (at < 0)
                 continue;
-            change.current = unpack(m_rows[size_t(at)].data);
+            change.current = m_store.row(m_rows[size_t(at)].slot);
         }
         if (entry.kind == RowChange::Kind::Modify) {
             for (int f = 0; f < change.current.size(); ++f) {
-                if (change.current[f] != change.original[f]
-                    || change.current[f].isNull() != change.original[f].isNull())
+                if (change.current[f] != change.original[f])
                     change.changedFields.append(f);
             }
         }
@@ -286,39 +218,36 @@ bool ClientDataSet::setServerValues(quint32 rowId, const QStringList &names, con
     const int at = storageOf(rowId);
     if (at < 0)
         return fail(QStringLiteral("row %1 does not exist").arg(rowId));
-    RowWriter writer(m_layout);
-    writer.copyFrom(m_rows[size_t(at)].data);
+    QVariantList row = m_store.row(m_rows[size_t(at)].slot);
     for (int i = 0; i < names.size(); ++i) {
         const int f = fieldIndex(names[i]);
-        if (f < 0)
-            continue;   // a column the dataset does not show
-        if (!writer.setValue(f, values[i]))
-            return fail(QStringLiteral("bad value for field '%1'").arg(names[i]));
+        if (f >= 0)   // columns the dataset does not have are left out
+            row[f] = values[i];
     }
-    m_rows[size_t(at)].data = writer.finish();
+    QString error;
+    if (!m_store.assign(m_rows[size_t(at)].slot, row, &error))
+        return fail(error);
     rowUpdated(at);
     return true;
 }
 
-int ClientDataSet::findByKey(const QByteArray &row, const QList<int> &fieldsOfKey) const
+int ClientDataSet::findByKey(const QVariantList &key) const
 {
-    for (int f : fieldsOfKey) {
-        if (m_layout.isNull(row, f))
+    for (const QVariant &v : key) {
+        if (!v.isValid())
             return -1;
     }
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        const QByteArray &data = m_rows[i].data;
+        const int slot = m_rows[i].slot;
         bool same = true;
-        for (int f : fieldsOfKey) {
-            if (m_layout.isNull(data, f)) {
+        for (int k = 0; k < m_keyFields.size() && same; ++k) {
+            const int f = m_keyFields[k];
+            if (m_store.isNull(slot, f))
                 same = false;
-            } else if (fields()[f].isText()) {
-                same = m_layout.text(data, f) == m_layout.text(row, f);
-            } else {
-                same = m_layout.number(data, f) == m_layout.number(row, f);
-            }
-            if (!same)
-                break;
+            else if (fields()[f].isText())
+                same = m_store.text(slot, f) == key[k].toString();
+            else
+                same = m_store.number(slot, f) == key[k].toDouble();
         }
         if (same)
             return int(i);
@@ -332,19 +261,29 @@ bool ClientDataSet::mergeServerRow(const QVariantList &values)
         return fail(QStringLiteral("dataset is not open"));
     if (m_keyFields.isEmpty())
         return fail(QStringLiteral("dataset has no key fields"));
-    QByteArray data;
-    if (!packValues(values, &data))
-        return false;
-    const int at = findByKey(data, m_keyFields);
+    if (values.size() != m_store.fieldCount())
+        return fail(QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(m_store.fieldCount()));
+    QVariantList converted(values.size());
+    QString error;
+    for (int f = 0; f < values.size(); ++f) {
+        converted[f] = ColumnStore::convert(fields()[f], values[f], &error);
+        if (!error.isEmpty())
+            return fail(error);
+    }
+    QVariantList key;
+    for (int f : m_keyFields)
+        key.append(converted[f]);
+    const int at = findByKey(key);
     if (at < 0) {
-        m_rows.push_back(Record{data, m_nextId++, RowState::Unchanged});
+        const int slot = m_store.append(converted, &error);
+        m_rows.push_back(Record{slot, m_nextId++, RowState::Unchanged});
         rowUpdated(int(m_rows.size()) - 1);
         return true;
     }
-    Record &record = m_rows[size_t(at)];
-    if (record.state != RowState::Unchanged || record.data == data)
+    const Record &record = m_rows[size_t(at)];
+    if (record.state != RowState::Unchanged || m_store.row(record.slot) == converted)
         return true;
-    record.data = data;
+    m_store.assign(record.slot, converted, &error);
     rowUpdated(at);
     return true;
 }
@@ -355,12 +294,14 @@ bool ClientDataSet::removeServerRow(const QVariantList &keyValues)
         return fail(QStringLiteral("dataset is not open"));
     if (m_keyFields.isEmpty() || keyValues.size() != m_keyFields.size())
         return fail(QStringLiteral("%1 key values for %2 key fields").arg(keyValues.size()).arg(m_keyFields.size()));
-    RowWriter writer(m_layout);
-    for (int i = 0; i < m_keyFields.size(); ++i) {
-        if (!writer.setValue(m_keyFields[i], keyValues[i]))
-            return fail(QStringLiteral("bad key value for '%1'").arg(fields()[m_keyFields[i]].name));
+    QVariantList key;
+    QString error;
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        key.append(ColumnStore::convert(fields()[m_keyFields[k]], keyValues[k], &error));
+        if (!error.isEmpty())
+            return fail(QStringLiteral("bad key value: %1").arg(error));
     }
-    const int at = findByKey(writer.finish(), m_keyFields);
+    const int at = findByKey(key);
     if (at < 0 || m_rows[size_t(at)].state != RowState::Unchanged)
         return true;
     storageRemoved(at);

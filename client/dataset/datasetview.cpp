@@ -9,7 +9,7 @@ bool ClientDataSet::setFilter(const QString &text)
         return fail(QStringLiteral("dataset is being edited"));
     FilterExpression compiled;
     QString error;
-    if (!compiled.compile(text, m_layout, &error))
+    if (!compiled.compile(text, m_store, &error))
         return fail(QStringLiteral("filter: %1").arg(error));
     m_filterText = text;
     m_filter = std::move(compiled);
@@ -51,11 +51,11 @@ bool ClientDataSet::setIndexFieldNames(const QString &names)
 // Index order: nulls first, numbers by value, texts by character; equal rows keep load order.
 bool ClientDataSet::lessInView(int a, int b) const
 {
-    const QByteArray &x = m_rows[size_t(a)].data;
-    const QByteArray &y = m_rows[size_t(b)].data;
+    const int x = m_rows[size_t(a)].slot;
+    const int y = m_rows[size_t(b)].slot;
     for (int f : m_indexFields) {
-        const bool nx = m_layout.isNull(x, f);
-        const bool ny = m_layout.isNull(y, f);
+        const bool nx = m_store.isNull(x, f);
+        const bool ny = m_store.isNull(y, f);
         if (nx || ny) {
             if (nx != ny)
                 return nx;
@@ -63,10 +63,10 @@ bool ClientDataSet::lessInView(int a, int b) const
         }
         int c = 0;
         if (fields()[f].isText()) {
-            c = m_layout.text(x, f).compare(m_layout.text(y, f));
+            c = m_store.text(x, f).compare(m_store.text(y, f));
         } else {
-            const double dx = m_layout.number(x, f);
-            const double dy = m_layout.number(y, f);
+            const double dx = m_store.number(x, f);
+            const double dy = m_store.number(y, f);
             c = dx < dy ? -1 : (dx > dy ? 1 : 0);
         }
         if (c != 0)
@@ -82,7 +82,7 @@ void ClientDataSet::rebuildView(bool keepCurrent)
     m_view.reserve(m_rows.size());
     const bool filtering = m_filtered && !m_filter.matchesAll();
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!filtering || m_filter.matches(m_rows[i].data))
+        if (!filtering || m_filter.matches(m_rows[i].slot))
             m_view.push_back(int(i));
     }
     if (!m_indexFields.isEmpty())
@@ -160,7 +160,7 @@ void ClientDataSet::hideRow(int row)
 void ClientDataSet::rowUpdated(int storage)
 {
     const int row = viewPositionOf(storage);
-    const bool shown = !m_filtered || m_filter.matches(m_rows[size_t(storage)].data);
+    const bool shown = !m_filtered || m_filter.matches(m_rows[size_t(storage)].slot);
     if (row >= 0 && !shown) {
         hideRow(row);
         return;

@@ -113,7 +113,7 @@ bool likeMatch(QStringView s, bool us, const LikePattern &p)
 class Evaluator
 {
 public:
-    Evaluator(const RowLayout &layout, const QByteArray &row) : m_layout(layout), m_row(row) {}
+    Evaluator(const ColumnStore &store, int slot) : m_store(store), m_slot(slot) {}
 
     bool test(const Node &n) const
     {
@@ -121,8 +121,8 @@ public:
         case Kind::And: return test(*n.a) && test(*n.b);
         case Kind::Or: return test(*n.a) || test(*n.b);
         case Kind::Not: return !test(*n.a);
-        case Kind::Truth: return m_layout.number(m_row, n.a->field) != 0;
-        case Kind::IsNull: return m_layout.isNull(m_row, n.a->field) != n.negate;
+        case Kind::Truth: return m_store.number(m_slot, n.a->field) != 0;
+        case Kind::IsNull: return m_store.isNull(m_slot, n.a->field) != n.negate;
         case Kind::Compare: return compare(n);
         case Kind::Like: return like(n);
         default: return false;
@@ -142,11 +142,11 @@ private:
         case Kind::Field:
             if (n.type == FieldType::String || n.type == FieldType::Memo) {
                 v.isText = true;
-                v.text = m_layout.text(m_row, n.field);
+                v.text = m_store.text(m_slot, n.field);
             } else if (n.type == FieldType::Blob) {
                 v.isText = true;
             } else {
-                v.number = m_layout.number(m_row, n.field);
+                v.number = m_store.number(m_slot, n.field);
             }
             break;
         case Kind::Upper:
@@ -211,8 +211,8 @@ private:
         return result != n.negate;
     }
 
-    const RowLayout &m_layout;
-    const QByteArray &m_row;
+    const ColumnStore &m_store;
+    int m_slot;
 };
 
 } // namespace
@@ -222,22 +222,22 @@ FilterExpression::~FilterExpression() = default;
 FilterExpression::FilterExpression(FilterExpression &&) noexcept = default;
 FilterExpression &FilterExpression::operator=(FilterExpression &&) noexcept = default;
 
-bool FilterExpression::compile(const QString &text, const RowLayout &layout, QString *error)
+bool FilterExpression::compile(const QString &text, const ColumnStore &store, QString *error)
 {
     if (text.trimmed().isEmpty()) {
         m_root.reset();
-        m_layout = &layout;
+        m_store = &store;
         return true;
     }
-    std::unique_ptr<Node> root = ParseFilter(text, layout.fields(), error);
+    std::unique_ptr<Node> root = ParseFilter(text, store.fields(), error);
     if (!root)
         return false;
     m_root = std::move(root);
-    m_layout = &layout;
+    m_store = &store;
     return true;
 }
 
-bool FilterExpression::matches(const QByteArray &row) const
+bool FilterExpression::matches(int slot) const
 {
-    return !m_root || Evaluator(*m_layout, row).test(*m_root);
+    return !m_root || Evaluator(*m_store, slot).test(*m_root);
 }

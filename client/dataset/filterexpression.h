@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packedrow.h"
+#include "columnstore.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 namespace FilterNodes { struct Node; }
 
-// A compiled client-side filter, tested against packed rows. Null values read as empty text,
+// A compiled client-side filter, tested against the rows of a column store. Null values read as empty text,
 // 0 or false (so "Upper(usrName) like '%%'" matches every row); only `is null` sees them.
 // Texts compare case-sensitively unless Upper() is applied; `like` knows only `%`, so other
 // characters of a typed search text match literally.
@@ -21,11 +21,11 @@ public:
     FilterExpression &operator=(FilterExpression &&) noexcept;
 
     // False with an error text when the filter does not parse; an empty text matches all.
-    bool compile(const QString &text, const RowLayout &layout, QString *error);
-    bool matches(const QByteArray &row) const;
+    bool compile(const QString &text, const ColumnStore &store, QString *error);
+    bool matches(int slot) const;
     bool matchesAll() const { return !m_root; }
 
 private:
     std::unique_ptr<FilterNodes::Node> m_root;
-    const RowLayout *m_layout = nullptr;
+    const ColumnStore *m_store = nullptr;
 };
