@@ -92,7 +92,7 @@ void BM_LoadLots(benchmark::State &state)
         state.counters["QVariant bytes/row"] = double(heapInUse() - beforeVariants) / double(state.range(0));
     }
 }
-BENCHMARK(BM_LoadLots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLots)->Arg(10000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_StreamLots(benchmark::State &state)
 {

@@ -106,6 +106,7 @@ bool ClientDataSet::open(const ResultSet &result)
         if (store.append(result.rows[r], &error) < 0)
             return fail(QStringLiteral("row %1: %2").arg(r + 1).arg(error));
     }
+    store.squeeze();
     install(std::move(store), indexFields, keyFields);
     return true;
 }

@@ -71,6 +71,12 @@ QVariant ColumnStore::convert(const FieldDef &field, const QVariant &value, QStr
     if (!value.isValid() || value.isNull())
         return {};
     const int type = value.typeId();
+    // The types the link delivers need no conversion.
+    if ((type == QMetaType::Int && (field.type == FieldType::Integer || field.type == FieldType::AutoInc))
+        || (type == QMetaType::Double && field.type == FieldType::Float && std::isfinite(value.toDouble()))
+        || (type == QMetaType::Bool && field.type == FieldType::Boolean)
+        || (type == QMetaType::QByteArray && field.type == FieldType::Blob))
+        return value;
     switch (field.type) {
     case FieldType::Integer:
     case FieldType::AutoInc:
@@ -208,15 +214,46 @@ int ColumnStore::append(const QVariantList &values, QString *error)
         *error = QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(m_fields.size());
         return -1;
     }
-    QVariantList converted(values.size());
     for (int f = 0; f < values.size(); ++f) {
-        converted[f] = convert(m_fields[f], values[f], error);
-        if (!error->isEmpty())
+        const QVariant converted = convert(m_fields[f], values[f], error);
+        if (!error->isEmpty()) {
+            dropLast(f);
             return -1;
+        }
+        put(m_slots, f, converted);
     }
-    for (int f = 0; f < values.size(); ++f)
-        put(m_slots, f, converted[f]);
     return m_slots++;
+}
+
+// Takes back the cells of a slot being appended, in the fields before `fieldCount`.
+void ColumnStore::dropLast(int fieldCount)
+{
+    for (int f = 0; f < fieldCount; ++f) {
+        Column &c = m_columns[size_t(f)];
+        c.nulls.pop_back();
+        switch (c.kind) {
+        case Kind::Int: c.ints.pop_back(); break;
+        case Kind::Double: c.doubles.pop_back(); break;
+        case Kind::Text:
+            c.liveChars -= c.refs.back().length;
+            c.chars.resize(c.refs.back().offset);
+            c.refs.pop_back();
+            break;
+        case Kind::Blob: c.blobs.pop_back(); break;
+        }
+    }
+}
+
+void ColumnStore::squeeze()
+{
+    for (Column &c : m_columns) {
+        c.nulls.shrink_to_fit();
+        c.ints.shrink_to_fit();
+        c.doubles.shrink_to_fit();
+        c.refs.shrink_to_fit();
+        c.chars.shrink_to_fit();
+        c.blobs.shrink_to_fit();
+    }
 }
 
 int ColumnStore::appendCopy(int slot)
@@ -250,25 +287,6 @@ bool ColumnStore::assignValue(int slot, int field, const QVariant &value, QStrin
         return false;
     put(slot, field, converted);
     return true;
-}
-
-double ColumnStore::number(int slot, int field) const
-{
-    const Column &c = m_columns[size_t(field)];
-    switch (c.kind) {
-    case Kind::Int: return c.ints[size_t(slot)];
-    case Kind::Double: return c.doubles[size_t(slot)];
-    default: return 0;
-    }
-}
-
-QStringView ColumnStore::text(int slot, int field) const
-{
-    const Column &c = m_columns[size_t(field)];
-    if (c.kind != Kind::Text)
-        return {};
-    const TextRef r = c.refs[size_t(slot)];
-    return QStringView(c.chars.data() + r.offset, qsizetype(r.length));
 }
 
 QVariant ColumnStore::value(int slot, int field) const

@@ -38,6 +38,7 @@ public:
     bool assign(int slot, const QVariantList &values, QString *error);
     bool assignValue(int slot, int field, const QVariant &value, QString *error);
     void reserve(int slots);
+    void squeeze();   // gives back the spare capacity after a load
 
     bool isNull(int slot, int field) const { return m_columns[size_t(field)].nulls[size_t(slot)]; }
     // Integer, boolean, float and date-time fields as a number; 0 when null or text.
@@ -66,8 +67,28 @@ private:
     };
     void put(int slot, int field, const QVariant &converted);   // slot may be one past the end
     void compactText(Column &column);
+    void dropLast(int fieldCount);
 
     QList<FieldDef> m_fields;
     std::vector<Column> m_columns;
     int m_slots = 0;
 };
+
+inline double ColumnStore::number(int slot, int field) const
+{
+    const Column &c = m_columns[size_t(field)];
+    switch (c.kind) {
+    case Kind::Int: return c.ints[size_t(slot)];
+    case Kind::Double: return c.doubles[size_t(slot)];
+    default: return 0;
+    }
+}
+
+inline QStringView ColumnStore::text(int slot, int field) const
+{
+    const Column &c = m_columns[size_t(field)];
+    if (c.kind != Kind::Text)
+        return {};
+    const TextRef r = c.refs[size_t(slot)];
+    return QStringView(c.chars.data() + r.offset, qsizetype(r.length));
+}

@@ -233,9 +233,14 @@ bool ClientDataSet::setServerValues(quint32 rowId, const QStringList &names, con
 
 int ClientDataSet::findByKey(const QVariantList &key) const
 {
-    for (const QVariant &v : key) {
-        if (!v.isValid())
+    // The key as the columns hold it, read once; then one tight pass over the key columns.
+    QList<double> numbers;
+    QStringList texts;
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        if (!key.value(k).isValid())
             return -1;
+        numbers.append(key[k].toDouble());
+        texts.append(key[k].toString());
     }
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const int slot = m_rows[i].slot;
@@ -245,9 +250,9 @@ int ClientDataSet::findByKey(const QVariantList &key) const
             if (m_store.isNull(slot, f))
                 same = false;
             else if (fields()[f].isText())
-                same = m_store.text(slot, f) == key[k].toString();
+                same = m_store.text(slot, f) == texts[k];
             else
-                same = m_store.number(slot, f) == key[k].toDouble();
+                same = m_store.number(slot, f) == numbers[k];
         }
         if (same)
             return int(i);

@@ -38,6 +38,7 @@ struct Node {
     bool literalPattern = false;
     std::unique_ptr<Node> a;
     std::unique_ptr<Node> b;
+    int depth = 1;              // levels below and including this node
 
     bool isBoolean() const
     {

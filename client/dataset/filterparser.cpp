@@ -2,6 +2,7 @@
 
 #include "daynumbers.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace FilterNodes;
@@ -182,12 +183,18 @@ private:
         }
     }
 
-    static std::unique_ptr<Node> make(Kind kind, std::unique_ptr<Node> a = {}, std::unique_ptr<Node> b = {})
+    // Evaluation and clean-up recurse through the tree, so its depth is capped.
+    static constexpr int kMaxDepth = 256;
+
+    std::unique_ptr<Node> make(Kind kind, std::unique_ptr<Node> a = {}, std::unique_ptr<Node> b = {})
     {
         auto n = std::make_unique<Node>();
         n->kind = kind;
+        n->depth = 1 + std::max(a ? a->depth : 0, b ? b->depth : 0);
         n->a = std::move(a);
         n->b = std::move(b);
+        if (n->depth > kMaxDepth)
+            fail(QStringLiteral("filter is nested too deeply"));
         return n;
     }
 
@@ -227,8 +234,14 @@ private:
     std::unique_ptr<Node> notExpr()
     {
         if (isKeyword(m_tok, QLatin1StringView("not"))) {
+            if (++m_nesting > kMaxDepth) {
+                fail(QStringLiteral("filter is nested too deeply"));
+                return nullptr;
+            }
             advance();
-            return make(Kind::Not, condition(notExpr()));
+            auto inner = condition(notExpr());
+            --m_nesting;
+            return make(Kind::Not, std::move(inner));
         }
         return predicate();
     }
@@ -316,8 +329,13 @@ private:
             return n;
         }
         case Tok::LParen: {
+            if (++m_nesting > kMaxDepth) {
+                fail(QStringLiteral("filter is nested too deeply"));
+                return nullptr;
+            }
             advance();
             auto inner = orExpr();
+            --m_nesting;
             if (m_tok.kind != Tok::RParen) {
                 fail(QStringLiteral("')' expected"));
                 return nullptr;
@@ -347,8 +365,13 @@ private:
         const bool upper = t.text.compare(QLatin1StringView("upper"), Qt::CaseInsensitive) == 0;
         const bool lower = t.text.compare(QLatin1StringView("lower"), Qt::CaseInsensitive) == 0;
         if ((upper || lower) && m_tok.kind == Tok::LParen) {
+            if (++m_nesting > kMaxDepth) {
+                fail(QStringLiteral("filter is nested too deeply"));
+                return nullptr;
+            }
             advance();
             auto arg = operand();
+            --m_nesting;
             if (m_error.isEmpty() && m_tok.kind != Tok::RParen)
                 fail(QStringLiteral("')' expected"));
             advance();
@@ -456,6 +479,7 @@ private:
     const QList<FieldDef> &m_fields;
     Token m_tok;
     QString m_error;
+    int m_nesting = 0;
 };
 
 } // namespace

@@ -92,6 +92,7 @@ void TestDataSetFilter::matches_data()
     QTest::newRow("bids of a lot") << bids << QStringLiteral("bidsupplyid = 12") << QList<int>{101, 102, 103, 105, 106};
     QTest::newRow("active bids of a lot") << bids << QStringLiteral("bidsupplyid = 12 and bidactive = 1") << QList<int>{101, 102, 105};
     QTest::newRow("field in brackets") << bids << QStringLiteral("[bidsupplyid]=13") << QList<int>{104};
+    QTest::newRow("two hundred ors") << bids << QStringLiteral("bidid = 0").append(QStringLiteral(" or bidid = 104").repeated(200)) << QList<int>{104};
     QTest::newRow("empty filter matches all") << bids << QStringLiteral("  ") << QList<int>{101, 102, 103, 104, 105, 106};
 }
 
@@ -134,6 +135,10 @@ void TestDataSetFilter::badFilterKeepsThePreviousOne_data()
     QTest::newRow("condition compared") << QStringLiteral("(splid = 1) = 1");
     QTest::newRow("stray character") << QStringLiteral("splid = 1 ; drop");
     QTest::newRow("missing bracket") << QStringLiteral("[splid = 1");
+    QTest::newRow("deep parentheses") << QString(100000, u'(') + QStringLiteral("splid = 1") + QString(100000, u')');
+    QTest::newRow("deep not") << QStringLiteral("not ").repeated(100000) + QStringLiteral("splid = 1");
+    QTest::newRow("deep Upper") << QStringLiteral("Upper(").repeated(100000) + QStringLiteral("cultivarname") + QString(100000, u')') + QStringLiteral(" = 'A'");
+    QTest::newRow("long or chain") << QStringLiteral("splid = 1").append(QStringLiteral(" or splid = 1").repeated(100000));
 }
 
 void TestDataSetFilter::badFilterKeepsThePreviousOne()
@@ -146,6 +151,7 @@ void TestDataSetFilter::badFilterKeepsThePreviousOne()
 
     QVERIFY(!ds.setFilter(filter));
     QVERIFY(!ds.lastError().isEmpty());
+    QVERIFY(ds.lastError().size() < 200);
     QCOMPARE(ds.filter(), QStringLiteral("splid = 3"));
     QVERIFY(ds.filtered());
     QCOMPARE(shownIds(ds), QList<int>{3});
