@@ -69,17 +69,23 @@ void ClientDataSet::install(ColumnStore store, const QList<int> &indexFields, co
     m_filter.compile(m_filterText, m_store, nullptr);   // checked by checkNames
     m_indexFields = indexFields;
     m_keyFields = keyFields;
-    m_rows.clear();
+    dropRows(State::Browse);
     m_rows.reserve(size_t(m_store.slotCount()));
     for (int slot = 0; slot < m_store.slotCount(); ++slot)
         m_rows.push_back(Record{slot, m_nextId++, RowState::Unchanged});
+    rebuildView(false);
+}
+
+void ClientDataSet::dropRows(State state)
+{
+    m_rows.clear();
     m_view.clear();
     m_log.clear();
     m_buffer.clear();
     m_insertAt = -1;
-    m_state = State::Browse;
+    m_state = state;
     m_current = -1;
-    rebuildView(false);
+    m_eof = m_bof = true;
 }
 
 bool ClientDataSet::open(const QList<FieldDef> &fields)
@@ -129,14 +135,7 @@ bool ClientDataSet::appendRow(const QVariantList &values)
 void ClientDataSet::close()
 {
     m_store = ColumnStore();
-    m_rows.clear();
-    m_view.clear();
-    m_log.clear();
-    m_buffer.clear();
-    m_insertAt = -1;
-    m_state = State::Inactive;
-    m_current = -1;
-    m_eof = m_bof = true;
+    dropRows(State::Inactive);
     m_filter.compile(QString(), m_store, nullptr);
     notifyReset();
 }

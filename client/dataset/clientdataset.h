@@ -141,6 +141,7 @@ private:
     bool fail(const QString &message);
     bool checkNames(const QList<FieldDef> &fields, QList<int> *indexFields, QList<int> *keyFields);
     void install(ColumnStore store, const QList<int> &indexFields, const QList<int> &keyFields);
+    void dropRows(State state);
     int currentSlot() const;
     int storageOf(quint32 id) const;
     int findByKey(const QVariantList &key) const;

@@ -111,8 +111,8 @@ QDateTime DataField::asQDateTime() const
 
 bool DataField::setValue(const QVariant &value)
 {
-    if (!m_dataSet)
-        return false;
+    if (!isValid())
+        return false;   // the dataset's lastError() names the missing field
     return m_dataSet->setValue(m_index, value);
 }
 

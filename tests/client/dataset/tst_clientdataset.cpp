@@ -25,6 +25,7 @@ private Q_SLOTS:
     void pushedRows();
     void pushedRowNeverOverwritesLocalChanges();
     void suspendedDisplayUpdates();
+    void storeStaysAlignedAfterRefusalsAndRewrites();
 };
 
 void TestClientDataSet::cursorWalk()
@@ -518,6 +519,32 @@ void TestClientDataSet::suspendedDisplayUpdates()
     QVERIFY(ds.mergeServerRow({9, QStringLiteral("Visser"), QStringLiteral("1009"), false, true}));
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(inserted.first().first().toInt(), ds.recordCount() - 1);
+}
+
+void TestClientDataSet::storeStaysAlignedAfterRefusalsAndRewrites()
+{
+    ClientDataSet ds;
+    QVERIFY(ds.open(users()));
+    QVERIFY(ds.setKeyFields(QStringLiteral("usrid")));
+    // A row refused at its last value leaves no half row behind.
+    QVERIFY(!ds.appendRow({6, QStringLiteral("Half"), QStringLiteral("1006"), false, QStringLiteral("misschien")}));
+    QVERIFY(ds.appendRow({7, QStringLiteral("Heel"), QStringLiteral("1007"), false, true}));
+    QCOMPARE(shownIds(ds), (QList<int>{1, 2, 3, 4, 5, 7}));
+    QCOMPARE(ds.valueAt(5, 1), QVariant(QStringLiteral("Heel")));
+
+    // Rewriting texts over and over reclaims the old characters without mixing values up.
+    for (int round = 0; round < 3000; ++round) {
+        const int id = 1 + round % 5;
+        QVERIFY(ds.mergeServerRow({id, QStringLiteral("Naam %1 ronde %2").arg(id).arg(round), QString::number(round), false, true}));
+    }
+    for (int row = 0; row < 5; ++row) {
+        const int id = ds.valueAt(row, 0).toInt();
+        const int lastRound = 2995 + id - 1;
+        QCOMPARE(ds.valueAt(row, 1), QVariant(QStringLiteral("Naam %1 ronde %2").arg(id).arg(lastRound)));
+        QCOMPARE(ds.valueAt(row, 2), QVariant(QString::number(lastRound)));
+    }
+    QCOMPARE(ds.valueAt(5, 1), QVariant(QStringLiteral("Heel")));
+    QVERIFY(ds.rowBytes() < 64 * 1024);
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
