@@ -90,6 +90,7 @@ void ClientDataSet::dropRows(State state)
 
 bool ClientDataSet::open(const QList<FieldDef> &fields)
 {
+    const Settle settle(this);
     QList<int> indexFields;
     QList<int> keyFields;
     if (!checkNames(fields, &indexFields, &keyFields))
@@ -100,6 +101,7 @@ bool ClientDataSet::open(const QList<FieldDef> &fields)
 
 bool ClientDataSet::open(const ResultSet &result)
 {
+    const Settle settle(this);
     QList<int> indexFields;
     QList<int> keyFields;
     if (!checkNames(result.fields, &indexFields, &keyFields))
@@ -119,6 +121,7 @@ bool ClientDataSet::open(const ResultSet &result)
 
 bool ClientDataSet::appendRow(const QVariantList &values)
 {
+    const Settle settle(this);
     if (!isActive())
         return fail(QStringLiteral("dataset is not open"));
     if (m_state != State::Browse)
@@ -134,6 +137,7 @@ bool ClientDataSet::appendRow(const QVariantList &values)
 
 void ClientDataSet::close()
 {
+    const Settle settle(this);
     m_store = ColumnStore();
     dropRows(State::Inactive);
     m_filter.compile(QString(), m_store, nullptr);
@@ -174,6 +178,7 @@ bool ClientDataSet::setKeyFields(const QString &names)
 
 void ClientDataSet::first()
 {
+    const Settle settle(this);
     setCurrent(m_view.empty() ? -1 : 0);
     m_bof = true;
     m_eof = m_view.empty();
@@ -181,6 +186,7 @@ void ClientDataSet::first()
 
 void ClientDataSet::last()
 {
+    const Settle settle(this);
     setCurrent(int(m_view.size()) - 1);
     m_eof = true;
     m_bof = m_view.empty();
@@ -188,6 +194,7 @@ void ClientDataSet::last()
 
 void ClientDataSet::next()
 {
+    const Settle settle(this);
     if (m_current + 1 < int(m_view.size())) {
         setCurrent(m_current + 1);
         m_bof = false;
@@ -199,6 +206,7 @@ void ClientDataSet::next()
 
 void ClientDataSet::prior()
 {
+    const Settle settle(this);
     if (m_current > 0) {
         setCurrent(m_current - 1);
         m_bof = false;
@@ -210,6 +218,7 @@ void ClientDataSet::prior()
 
 bool ClientDataSet::moveTo(int row)
 {
+    const Settle settle(this);
     if (row < 0 || row >= int(m_view.size()))
         return fail(QStringLiteral("row %1 does not exist").arg(row));
     setCurrent(row);
@@ -281,6 +290,7 @@ bool ClientDataSet::isNullAt(int row, int field) const
 
 bool ClientDataSet::locate(const QString &fieldName, const QVariant &value, LocateOptions options)
 {
+    const Settle settle(this);
     if (!isActive())
         return fail(QStringLiteral("dataset is not open"));
     const int f = fieldIndex(fieldName);

@@ -125,6 +125,20 @@ Q_SIGNALS:
 
 private:
     friend class DataField;
+    // Public calls that may move the cursor hold one of these: currentChanged goes out when
+    // the outermost call is done, so a listener never sees the rows half updated.
+    class Settle
+    {
+    public:
+        explicit Settle(ClientDataSet *dataSet) : m_dataSet(dataSet) { ++dataSet->m_settleDepth; }
+        ~Settle();
+        Settle(const Settle &) = delete;
+        Settle &operator=(const Settle &) = delete;
+
+    private:
+        ClientDataSet *m_dataSet;
+    };
+
     enum class RowState : quint8 { Unchanged, Inserted, Modified };
     struct Record {
         int slot = -1;         // in the column store
@@ -195,6 +209,8 @@ private:
 
     int m_disabled = 0;
     bool m_dirty = false;
+    int m_settleDepth = 0;
+    bool m_currentMoved = false;
     QString m_error;
 };
 

@@ -55,6 +55,7 @@ bool ClientDataSet::setValue(int field, const QVariant &value)
 
 bool ClientDataSet::post()
 {
+    const Settle settle(this);
     if (m_state == State::Browse)
         return true;
     if (m_state != State::Edit && m_state != State::Insert)
@@ -114,6 +115,7 @@ void ClientDataSet::cancel()
 
 bool ClientDataSet::remove()
 {
+    const Settle settle(this);
     if (!isActive())
         return fail(QStringLiteral("dataset is not open"));
     if (m_state == State::Insert) {
@@ -188,6 +190,7 @@ void ClientDataSet::mergeChangeLog()
 
 void ClientDataSet::cancelUpdates()
 {
+    const Settle settle(this);
     cancel();
     for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
         const int at = storageOf(it->id);
@@ -213,6 +216,7 @@ void ClientDataSet::cancelUpdates()
 
 bool ClientDataSet::setServerValues(quint32 rowId, const QStringList &names, const QVariantList &values)
 {
+    const Settle settle(this);
     if (names.size() != values.size())
         return fail(QStringLiteral("%1 names for %2 values").arg(names.size()).arg(values.size()));
     const int at = storageOf(rowId);
@@ -262,6 +266,7 @@ int ClientDataSet::findByKey(const QVariantList &key) const
 
 bool ClientDataSet::mergeServerRow(const QVariantList &values)
 {
+    const Settle settle(this);
     if (!isActive())
         return fail(QStringLiteral("dataset is not open"));
     if (m_keyFields.isEmpty())
@@ -295,6 +300,7 @@ bool ClientDataSet::mergeServerRow(const QVariantList &values)
 
 bool ClientDataSet::removeServerRow(const QVariantList &keyValues)
 {
+    const Settle settle(this);
     if (!isActive())
         return fail(QStringLiteral("dataset is not open"));
     if (m_keyFields.isEmpty() || keyValues.size() != m_keyFields.size())

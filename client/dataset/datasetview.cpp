@@ -5,6 +5,7 @@
 
 bool ClientDataSet::setFilter(const QString &text)
 {
+    const Settle settle(this);
     if (m_state == State::Edit || m_state == State::Insert)
         return fail(QStringLiteral("dataset is being edited"));
     FilterExpression compiled;
@@ -20,6 +21,7 @@ bool ClientDataSet::setFilter(const QString &text)
 
 void ClientDataSet::setFiltered(bool on)
 {
+    const Settle settle(this);
     if (on == m_filtered)
         return;
     m_filtered = on;
@@ -29,6 +31,7 @@ void ClientDataSet::setFiltered(bool on)
 
 bool ClientDataSet::setIndexFieldNames(const QString &names)
 {
+    const Settle settle(this);
     QList<int> fieldsOfIndex;
     for (const QString &part : names.split(u';', Qt::SkipEmptyParts)) {
         const QString name = part.trimmed();
@@ -210,9 +213,19 @@ void ClientDataSet::setCurrent(int row)
         return;
     m_current = row;
     if (m_disabled == 0)
-        Q_EMIT currentChanged(row);
+        m_currentMoved = true;
     else
         m_dirty = true;
+}
+
+ClientDataSet::Settle::~Settle()
+{
+    ClientDataSet *ds = m_dataSet;
+    if (--ds->m_settleDepth > 0 || !ds->m_currentMoved)
+        return;
+    ds->m_currentMoved = false;
+    if (ds->m_disabled == 0)
+        Q_EMIT ds->currentChanged(ds->m_current);
 }
 
 void ClientDataSet::disableControls()

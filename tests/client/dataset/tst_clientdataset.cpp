@@ -26,6 +26,7 @@ private Q_SLOTS:
     void pushedRowNeverOverwritesLocalChanges();
     void suspendedDisplayUpdates();
     void storeStaysAlignedAfterRefusalsAndRewrites();
+    void listenerMayChangeTheDataSet();
 };
 
 void TestClientDataSet::cursorWalk()
@@ -545,6 +546,29 @@ void TestClientDataSet::storeStaysAlignedAfterRefusalsAndRewrites()
     }
     QCOMPARE(ds.valueAt(5, 1), QVariant(QStringLiteral("Heel")));
     QVERIFY(ds.rowBytes() < 64 * 1024);
+}
+
+// A screen reacting to a moved cursor may filter or reload the same dataset at once.
+void TestClientDataSet::listenerMayChangeTheDataSet()
+{
+    ClientDataSet ds;
+    QVERIFY(ds.open(users()));
+    QVERIFY(ds.setKeyFields(QStringLiteral("usrid")));
+    QVERIFY(ds.locate(QStringLiteral("usrid"), 2));
+    QList<int> seen;
+    connect(&ds, &ClientDataSet::currentChanged, &ds, [&](int row) {
+        seen.append(ds.valueAt(row, 0).toInt());
+        if (seen.size() == 1)
+            QVERIFY(ds.setFilter(QStringLiteral("usrActive = 1")));
+        ds.setFiltered(true);
+        QVERIFY(ds.mergeServerRow({9, QStringLiteral("Visser"), QStringLiteral("1009"), false, true}));
+    });
+    QVERIFY(ds.removeServerRow({2}));
+    QCOMPARE(seen.first(), 3);
+    QCOMPARE(shownIds(ds), (QList<int>{1, 3, 5, 9}));
+    QCOMPARE(ds.field(QStringLiteral("usrid")).asInteger(), 3);
+    QVERIFY(ds.remove());
+    QCOMPARE(shownIds(ds), (QList<int>{1, 5, 9}));
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
