@@ -109,12 +109,22 @@ bool ClientDataSet::open(const ResultSet &result)
     // Fill a new store first, so that a bad row leaves the dataset as it was.
     ColumnStore store(result.fields);
     store.reserve(int(result.rows.size()));
+    // Sized once: growing the text pools would copy them again and again.
+    for (int f = 0; f < result.fields.size(); ++f) {
+        if (!result.fields[f].isText())
+            continue;
+        qsizetype characters = 0;
+        for (const QVariantList &row : result.rows) {
+            if (f < row.size() && row[f].typeId() == QMetaType::QString)
+                characters += row[f].toString().size();
+        }
+        store.reserveText(f, characters);
+    }
     QString error;
     for (qsizetype r = 0; r < result.rows.size(); ++r) {
         if (store.append(result.rows[r], &error) < 0)
             return fail(QStringLiteral("row %1: %2").arg(r + 1).arg(error));
     }
-    store.squeeze();
     install(std::move(store), indexFields, keyFields);
     return true;
 }

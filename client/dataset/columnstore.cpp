@@ -147,6 +147,13 @@ void ColumnStore::reserve(int slots)
     }
 }
 
+void ColumnStore::reserveText(int field, qsizetype characters)
+{
+    Column &c = m_columns[size_t(field)];
+    if (c.kind == Kind::Text)
+        c.chars.reserve(c.chars.size() + size_t(characters));
+}
+
 void ColumnStore::put(int slot, int field, const QVariant &v)
 {
     Column &c = m_columns[size_t(field)];
@@ -242,25 +249,6 @@ void ColumnStore::dropLast(int fieldCount)
         case Kind::Blob: c.blobs.pop_back(); break;
         }
     }
-}
-
-void ColumnStore::squeeze()
-{
-    for (Column &c : m_columns) {
-        c.nulls.shrink_to_fit();
-        c.ints.shrink_to_fit();
-        c.doubles.shrink_to_fit();
-        c.refs.shrink_to_fit();
-        c.chars.shrink_to_fit();
-        c.blobs.shrink_to_fit();
-    }
-}
-
-int ColumnStore::appendCopy(int slot)
-{
-    for (int f = 0; f < fieldCount(); ++f)
-        put(m_slots, f, value(slot, f));
-    return m_slots++;
 }
 
 bool ColumnStore::assign(int slot, const QVariantList &values, QString *error)

@@ -33,12 +33,11 @@ public:
     // A new slot holding the values (aligned with fields()); -1 with an error when one does
     // not fit, and nothing is added.
     int append(const QVariantList &values, QString *error);
-    int appendCopy(int slot);
     // Overwrites a slot; nothing changes when a value does not fit.
     bool assign(int slot, const QVariantList &values, QString *error);
     bool assignValue(int slot, int field, const QVariant &value, QString *error);
     void reserve(int slots);
-    void squeeze();   // gives back the spare capacity after a load
+    void reserveText(int field, qsizetype characters);
 
     bool isNull(int slot, int field) const { return m_columns[size_t(field)].nulls[size_t(slot)]; }
     // Integer, boolean, float and date-time fields as a number; 0 when null or text.
