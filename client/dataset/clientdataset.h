@@ -67,7 +67,9 @@ public:
     qsizetype rowBytes() const;         // memory held by the rows
 
     // Client-side filter and index.
-    bool setFilter(const QString &text);   // a text that does not parse keeps the previous one
+    // A text that does not parse keeps the previous one. On a closed dataset the text is
+    // checked when it opens, and opening fails when it does not fit the fields.
+    bool setFilter(const QString &text);
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }

@@ -8,6 +8,11 @@ bool ClientDataSet::setFilter(const QString &text)
     const Settle settle(this);
     if (m_state == State::Edit || m_state == State::Insert)
         return fail(QStringLiteral("dataset is being edited"));
+    if (!isActive()) {
+        // Without fields the names cannot be checked yet; opening does it.
+        m_filterText = text;
+        return true;
+    }
     FilterExpression compiled;
     QString error;
     if (!compiled.compile(text, m_store, &error))

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void badFilterKeepsThePreviousOne_data();
     void badFilterKeepsThePreviousOne();
     void filterOnOffAndCursor();
+    void filterSetBeforeOpening();
 };
 
 void TestDataSetFilter::matches_data()
@@ -183,6 +184,25 @@ void TestDataSetFilter::filterOnOffAndCursor()
     QCOMPARE(ds.recordCount(), 0);
     QCOMPARE(ds.recNo(), -1);
     QVERIFY(ds.eof());
+}
+
+// The users list carries its start filter from before the first open, across reopening.
+void TestDataSetFilter::filterSetBeforeOpening()
+{
+    ClientDataSet ds;
+    QVERIFY(ds.setFilter(QStringLiteral("(usrVervallen = 0) and (usrActive = 1)")));
+    ds.setFiltered(true);
+    QVERIFY(ds.open(users()));
+    QCOMPARE(shownIds(ds), (QList<int>{1, 2, 5}));
+    ds.close();
+    QVERIFY(ds.open(users()));
+    QCOMPARE(shownIds(ds), (QList<int>{1, 2, 5}));
+
+    // A filter naming a field the rows do not have stops the open, and says why.
+    ds.close();
+    QVERIFY(!ds.open(lots()));
+    QVERIFY(ds.lastError().contains(QStringLiteral("usrVervallen")));
+    QVERIFY(!ds.isActive());
 }
 
 QTEST_GUILESS_MAIN(TestDataSetFilter)
