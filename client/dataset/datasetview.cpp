@@ -95,7 +95,6 @@ void ClientDataSet::rebuildView(bool keepCurrent)
     }
     if (!m_indexFields.isEmpty())
         std::sort(m_view.begin(), m_view.end(), [this](int a, int b) { return lessInView(a, b); });
-    notifyReset();
     int row = m_view.empty() ? -1 : 0;
     if (keepCurrent && before >= 0) {
         const int kept = viewPositionOf(before);
@@ -106,6 +105,7 @@ void ClientDataSet::rebuildView(bool keepCurrent)
     setCurrent(row);
     m_bof = row <= 0;
     m_eof = m_view.empty();
+    notifyReset();
 }
 
 int ClientDataSet::viewPositionOf(int storage) const
