@@ -66,13 +66,24 @@ qint32 DataField::asInteger() const
     const QVariant v = value();
     if (!v.isValid() || v.isNull())
         return 0;
-    if (type() == FieldType::Float || type() == FieldType::DateTime) {
+    switch (type()) {
+    case FieldType::Integer:
+    case FieldType::AutoInc: return v.toInt();
+    case FieldType::Boolean: return v.toBool() ? 1 : 0;
+    case FieldType::Float:
+    case FieldType::DateTime: {
         const double d = v.toDouble();
         return std::fabs(d) < 2147483647.0 ? qint32(std::lround(d)) : 0;
     }
-    bool ok = false;
-    const qint32 i = v.toString().trimmed().toInt(&ok);
-    return ok ? i : 0;
+    case FieldType::String:
+    case FieldType::Memo: {
+        bool ok = false;
+        const qint32 i = v.toString().trimmed().toInt(&ok);
+        return ok ? i : 0;
+    }
+    case FieldType::Blob: break;
+    }
+    return 0;
 }
 
 double DataField::asFloat() const

@@ -82,7 +82,11 @@ void TestClientDataSet::typedReadsAndNulls()
     QCOMPARE(ds.field(QStringLiteral("spllocationid")).asInteger(), 0);
     QCOMPARE(ds.field(QStringLiteral("splSellDate")).asString(), QStringLiteral("16-03-2026 10:30:00"));
 
-    QVERIFY(ds.moveTo(1));   // lot 2: null text and a zero price
+    QVERIFY(ds.moveTo(1));   // lot 2: a true boolean, null text and a zero price
+    QCOMPARE(ds.field(QStringLiteral("splIsSelect")).asInteger(), 1);
+    QCOMPARE(ds.field(QStringLiteral("splIsSelect")).asString(), QStringLiteral("True"));
+    QCOMPARE(ds.field(QStringLiteral("splStatus")).asFloat(), 2.0);
+    QCOMPARE(ds.field(QStringLiteral("splStatus")).asString(), QStringLiteral("2"));
     QVERIFY(ds.field(QStringLiteral("splremark")).isNull());
     QCOMPARE(ds.field(QStringLiteral("splremark")).asString(), QString());
     QVERIFY(!ds.field(QStringLiteral("splsaleprice")).isNull());
