@@ -54,6 +54,16 @@ TDataGrid::TDataGrid(QWidget *parent)
     m_footer->hide();
 
     connect(m_model, &TGridModel::rebuilt, this, &TDataGrid::afterRebuild);
+    auto rememberFocus = [this] {
+        if (m_focusRemembered)
+            return;
+        m_focusRemembered = true;
+        m_focusBeforeReset = focusedSourceRow();
+        m_focusKeyBeforeReset = m_focusBeforeReset >= 0 && !m_keyField.isEmpty()
+                                    ? m_model->fieldValue(m_focusBeforeReset, m_keyField) : QVariant();
+    };
+    connect(m_model, &TGridModel::sourceAboutToChange, this, rememberFocus);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, rememberFocus);
     connect(header, &QHeaderView::sectionClicked, this, &TDataGrid::onSectionClicked);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TDataGrid::showHeaderMenu);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
@@ -276,7 +286,17 @@ void TDataGrid::applyColumnState()
 
 void TDataGrid::afterRebuild()
 {
-    const int focused = focusedSourceRow();
+    int focused = m_focusBeforeReset;
+    if (m_focusKeyBeforeReset.isValid() && m_model->sourceModel()) {
+        focused = -1;
+        for (int r = 0; r < m_model->sourceModel()->rowCount() && focused < 0; ++r) {
+            if (CompareGridValues(m_model->fieldValue(r, m_keyField), m_focusKeyBeforeReset) == 0)
+                focused = r;
+        }
+    }
+    m_focusBeforeReset = -1;
+    m_focusKeyBeforeReset.clear();
+    m_focusRemembered = false;
     applyColumnState();
     m_applying = true;
     const bool grouped = !m_model->groupedColumns().isEmpty();

@@ -63,6 +63,8 @@ public:
     void setShowGroupPanel(bool on);
     void setShowFooter(bool on);
     void setBorderless();
+    // The field that identifies a row; the focused row is found again by it after a reload.
+    void setKeyField(const QString &field) { m_keyField = field; }
 
     // Rows by their dataset row number.
     int focusedSourceRow() const;
@@ -113,6 +115,10 @@ private:
     QString m_emptyText;
     QString m_searchField;
     QString m_searchText;
+    QString m_keyField;
+    bool m_focusRemembered = false;
+    int m_focusBeforeReset = -1;
+    QVariant m_focusKeyBeforeReset;
     bool m_applying = false;
     bool m_showFooter = true;
 };

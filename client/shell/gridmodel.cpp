@@ -47,6 +47,12 @@ void TGridModel::setSourceModel(QAbstractItemModel *source)
     m_source = source;
     if (source) {
         auto again = [this] { rebuild(); };
+        auto before = [this] { Q_EMIT sourceAboutToChange(); };
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, before);
+        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, before);
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, before);
+        connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, before);
+        connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, before);
         connect(source, &QAbstractItemModel::modelReset, this, again);
         connect(source, &QAbstractItemModel::rowsInserted, this, again);
         connect(source, &QAbstractItemModel::rowsRemoved, this, again);

@@ -59,6 +59,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 Q_SIGNALS:
+    // Before the source's rows change, while the old rows can still be read.
+    void sourceAboutToChange();
     void rebuilt();
 
 private:

@@ -192,7 +192,7 @@ void TGridFooter::paintEvent(QPaintEvent *)
     painter.drawLine(0, 0, width(), 0);
     painter.setPen(Qt::black);
     const QHeaderView *header = m_view->header();
-    const int offset = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+    const int offset = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
     for (int column = 0; column < m_grid->columnCount(); ++column) {
         if (header->isSectionHidden(column))
             continue;
