@@ -79,6 +79,10 @@ TDataGrid::TDataGrid(QWidget *parent)
         m_footer->update();
     });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (!m_applying)
+            Q_EMIT focusedRowChanged(m_model->sourceRow(current));
+    });
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         const int row = m_model->sourceRow(index);
         if (row >= 0)
@@ -91,11 +95,6 @@ TDataGrid::~TDataGrid() = default;
 void TDataGrid::setModel(QAbstractItemModel *model)
 {
     m_model->setSourceModel(model);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_applying)
-                    Q_EMIT focusedRowChanged(m_model->sourceRow(current));
-            }, Qt::UniqueConnection);
 }
 
 QAbstractItemModel *TDataGrid::model() const

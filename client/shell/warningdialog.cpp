@@ -51,7 +51,9 @@ TfrmWarningMessage::TfrmWarningMessage(const QString &message, Kind kind, QWidge
     memWarning->setFrameShape(QFrame::NoFrame);
     memWarning->setFont(ShellStyle::ArialFont(11, true));
     memWarning->setFocusPolicy(Qt::NoFocus);
-    memWarning->setPlainText(QStringLiteral("\n") + message.toUpper());
+    QString text = message.toUpper();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    memWarning->setPlainText(QStringLiteral("\n") + text);
     QTextCursor all(memWarning->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;

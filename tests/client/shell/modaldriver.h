@@ -12,10 +12,22 @@
 
 // Drives modal dialogs in tests: runs `action` on the next modal widget that opens (other than
 // the one active now), from inside its own event loop.
+inline QObject *PendingModalHandlers()
+{
+    static QObject *holder = new QObject(qApp);
+    return holder;
+}
+
+// Drops handlers whose dialog never came, so they cannot act on a later test's dialog.
+inline void CancelPendingModals()
+{
+    qDeleteAll(PendingModalHandlers()->children());
+}
+
 inline void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5000)
 {
     QPointer<QWidget> before = QApplication::activeModalWidget();
-    auto *timer = new QTimer(qApp);
+    auto *timer = new QTimer(PendingModalHandlers());
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(10);
@@ -39,6 +51,8 @@ inline void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5
 // Presses a key in a window so that its shortcuts fire.
 inline void PressKey(QWidget *window, int key)
 {
+    window->activateWindow();
+    QApplication::setActiveWindow(window->window());
     QWidget *target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, Qt::Key(key));
 }

@@ -19,6 +19,7 @@ class TestShellDialogs : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanup() { CancelPendingModals(); }
     void showWarning_data();
     void showWarning();
     void showHelpText();
