@@ -81,9 +81,13 @@ void PrepareScreen(QWidget *form)
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             form->resize(screen->geometry().size());
     }
-    auto *enterFilter = form->findChild<EnterMovesOn *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!enterFilter)
+    // One filter per form, found again when a form is prepared twice.
+    const QString filterName = QStringLiteral("tessaroEnterMovesOn");
+    QObject *enterFilter = form->findChild<QObject *>(filterName, Qt::FindDirectChildrenOnly);
+    if (!dynamic_cast<EnterMovesOn *>(enterFilter)) {
         enterFilter = new EnterMovesOn(form);
+        enterFilter->setObjectName(filterName);
+    }
 
     const auto widgets = form->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
