@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPrinter>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -117,6 +118,15 @@ int main(int argc, char **argv)
     screen.show();
     grid->setFocusedSourceRow(3);
 
+    const int pdfAt = int(app.arguments().indexOf(QStringLiteral("--pdf")));
+    if (pdfAt > 0 && pdfAt + 1 < app.arguments().size()) {
+        QPrinter printer(QPrinter::HighResolution);
+        screen.printSettings().reportTitle = QStringLiteral("AANVOER OVERZICHT");
+        ApplyPrintSettings(printer, screen.printSettings());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(app.arguments().at(pdfAt + 1));
+        RenderGrid(*grid, printer, screen.printSettings());
+    }
     const int grabAt = int(app.arguments().indexOf(QStringLiteral("--grab")));
     if (grabAt > 0 && grabAt + 1 < app.arguments().size()) {
         const QString file = app.arguments().at(grabAt + 1);
