@@ -120,7 +120,7 @@ bool IniFile::refresh()
     QByteArray bytes;
     bool ok = !info.isDir() && info.size() <= kMaxFileSize && file.open(QIODevice::ReadOnly);
     if (ok) {
-        bytes = file.read(kMaxFileSize + 1);
+        bytes = file.readAll();
         ok = file.error() == QFileDevice::NoError && bytes.size() <= kMaxFileSize;
     }
     if (!ok) {

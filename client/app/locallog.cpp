@@ -1,9 +1,9 @@
 #include "locallog.h"
 
+#include "apppaths.h"
 #include "cp1252.h"
 #include "dates.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,12 +19,6 @@ QMutex &logMutex()
 {
     static QMutex mutex;
     return mutex;
-}
-
-QString &folderOverride()
-{
-    static QString folder;
-    return folder;
 }
 
 LocalLogBuffer &logBuffer()
@@ -101,18 +95,7 @@ QString LocalLogBuffer::flush(const QString &folder)
 
 QString LocalLogFolder()
 {
-    const QMutexLocker lock(&logMutex());
-    if (!folderOverride().isEmpty())
-        return folderOverride();
-    if (!QCoreApplication::instance())
-        return {};
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/LOGGING");
-}
-
-void SetLocalLogFolder(const QString &folder)
-{
-    const QMutexLocker lock(&logMutex());
-    folderOverride() = folder;
+    return PathNextToExecutable(QStringLiteral("LOGGING"));
 }
 
 QStringList LocalLogFiles(const QString &folder)

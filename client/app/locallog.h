@@ -7,10 +7,8 @@
 // the folder LOGGING next to the executable. Failures are swallowed (the entry is lost).
 void WriteLocalLog(const QString &message);
 
-// The folder entries go to: LOGGING next to the executable unless another was set.
+// The folder entries go to: LOGGING next to the executable (see apppaths.h).
 QString LocalLogFolder();
-// Points the log elsewhere (tests); an empty folder restores the default.
-void SetLocalLogFolder(const QString &folder);
 
 // The log files of a folder, full paths ordered by their number (for the log viewer).
 QStringList LocalLogFiles(const QString &folder);

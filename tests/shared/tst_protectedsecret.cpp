@@ -73,12 +73,12 @@ void TestProtectedSecret::damagedValueReadsAsNoSecret_data()
     // How a good stored value of "geheim" is damaged.
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<int>("cut");
-    QTest::addColumn<int>("flipAt");
+    QTest::addColumn<int>("flipAt"); // counted from the end, clear of base64 padding bits
     QTest::newRow("prefix only") << QStringLiteral("SBX1:") << 0 << -1;
     QTest::newRow("not base64") << QStringLiteral("SBX1:***") << 0 << -1;
     QTest::newRow("too short") << QStringLiteral("SBX1:AAAA") << 0 << -1;
     QTest::newRow("truncated") << QString() << 8 << -1;
-    QTest::newRow("one character changed") << QString() << 0 << 3;
+    QTest::newRow("one character changed") << QString() << 0 << 20;
 }
 
 void TestProtectedSecret::damagedValueReadsAsNoSecret()

@@ -231,6 +231,13 @@ void TestVynIni::writeCreatesMissingFile()
     TVynIni none;
     none.setSection(QStringLiteral("USERINFO"));
     QVERIFY(!none.WriteBool(QStringLiteral("autosave"), true));
+
+    // A write that could not be saved is not read back afterwards.
+    TVynIni lost;
+    lost.setFileName(m_dir.filePath(QStringLiteral("geen-map/nieuw.ini")));
+    lost.setSection(QStringLiteral("USERINFO"));
+    QVERIFY(!lost.WriteString(QStringLiteral("username"), QStringLiteral("JAN")));
+    QCOMPARE(lost.ReadString(QStringLiteral("username")), QString());
 }
 
 void TestVynIni::deleteKey()

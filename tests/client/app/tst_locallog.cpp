@@ -1,3 +1,4 @@
+#include "apppaths.h"
 #include "locallog.h"
 
 #include <QDir>
@@ -45,13 +46,13 @@ void TestLocalLog::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // The folder is created by the first entry, parents included.
-    m_folder = m_dir->filePath(QStringLiteral("app/LOGGING"));
-    SetLocalLogFolder(m_folder);
+    SetExecutableFolder(m_dir->filePath(QStringLiteral("opt/tessaro")));
+    m_folder = m_dir->filePath(QStringLiteral("opt/tessaro/LOGGING"));
 }
 
 void TestLocalLog::cleanup()
 {
-    SetLocalLogFolder(QString());
+    SetExecutableFolder(QString());
 }
 
 void TestLocalLog::oneNumberedFilePerEntry()
@@ -124,12 +125,12 @@ void TestLocalLog::unwritableFolderLosesTheEntryQuietly()
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    SetLocalLogFolder(blocker + QStringLiteral("/LOGGING"));
+    SetExecutableFolder(blocker);
     WriteLocalLog(QStringLiteral("verloren"));
     QVERIFY(QFileInfo(blocker).isFile());
 
     // The lost entry does not linger in the buffer.
-    SetLocalLogFolder(m_folder);
+    SetExecutableFolder(m_dir->filePath(QStringLiteral("opt/tessaro")));
     WriteLocalLog(QStringLiteral("daarna"));
     const QByteArray bytes = readAll(QDir(m_folder).filePath(logName(1)));
     QCOMPARE(bytes.count("\r\n"), 1);
@@ -138,7 +139,7 @@ void TestLocalLog::unwritableFolderLosesTheEntryQuietly()
 
 void TestLocalLog::defaultFolderIsNextToTheExecutable()
 {
-    SetLocalLogFolder(QString());
+    SetExecutableFolder(QString());
     QCOMPARE(LocalLogFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/LOGGING"));
 }
 
