@@ -1,5 +1,6 @@
 #include "editstandard.h"
 #include "inputbox.h"
+#include "apppaths.h"
 #include "locallog.h"
 #include "locallogviewer.h"
 #include "mainformlink.h"
@@ -47,7 +48,7 @@ private:
 void TestBaseScreens::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    SetLocalLogFolder(m_dir.filePath(QStringLiteral("LOGGING")));
+    SetExecutableFolder(m_dir.path());
     TMainFormLink &link = TMainFormLink::instance();
     link.applicationText = QStringLiteral("Tessaro v9.1.0");
     link.userText = QStringLiteral("KWEKER 4711 - J. JANSEN");

@@ -1,6 +1,7 @@
 #include "datagrid.h"
 #include "gridfixture.h"
 #include "gridprinter.h"
+#include "apppaths.h"
 #include "locallog.h"
 #include "modaldriver.h"
 #include "standardoverview.h"
@@ -113,7 +114,7 @@ void TestGridOutput::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
     QVERIFY(m_dir.isValid());
-    SetLocalLogFolder(m_dir.filePath(QStringLiteral("LOGGING")));
+    SetExecutableFolder(m_dir.path());
 }
 
 void TestGridOutput::printRendersShownGrid()

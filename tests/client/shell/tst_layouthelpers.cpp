@@ -1,6 +1,7 @@
 #include "datagrid.h"
 #include "datasethelpers.h"
 #include "gridfixture.h"
+#include "apppaths.h"
 #include "locallog.h"
 #include "memorydataset.h"
 #include "quantumgridlayout.h"
@@ -35,7 +36,7 @@ private:
 void TestLayoutHelpers::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    SetLocalLogFolder(m_dir.filePath(QStringLiteral("LOGGING")));
+    SetExecutableFolder(m_dir.path());
 }
 
 QString TestLayoutHelpers::lastLogLine()
