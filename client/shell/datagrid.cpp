@@ -64,6 +64,14 @@ TDataGrid::TDataGrid(QWidget *parent)
     };
     connect(m_model, &TGridModel::sourceAboutToChange, this, rememberFocus);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, rememberFocus);
+    // Groups the user closed stay closed when the rows are read again.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_collapsedGroups.clear();
+        forEachGroupRow([this](const QModelIndex &group) {
+            if (!m_view->isExpanded(group))
+                m_collapsedGroups.insert(m_model->groupKey(group));
+        });
+    });
     connect(header, &QHeaderView::sectionClicked, this, &TDataGrid::onSectionClicked);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TDataGrid::showHeaderMenu);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
@@ -300,18 +308,12 @@ void TDataGrid::afterRebuild()
     m_applying = true;
     const bool grouped = !m_model->groupedColumns().isEmpty();
     m_view->setRootIsDecorated(grouped);
-    QList<QModelIndex> stack{QModelIndex()};
-    while (!stack.isEmpty()) {
-        const QModelIndex parent = stack.takeLast();
-        for (int r = 0; r < m_model->rowCount(parent); ++r) {
-            const QModelIndex child = m_model->index(r, 0, parent);
-            if (m_model->isGroupRow(child)) {
-                m_view->setFirstColumnSpanned(r, parent, true);
-                stack.append(child);
-            }
-        }
-    }
     m_view->expandAll();
+    forEachGroupRow([this](const QModelIndex &group) {
+        m_view->setFirstColumnSpanned(group.row(), group.parent(), true);
+        if (m_collapsedGroups.contains(m_model->groupKey(group)))
+            m_view->collapse(group);
+    });
     int sortColumn = -1;
     for (int c = 0; c < columnCount(); ++c) {
         const TGridColumn &col = column(c);
@@ -329,6 +331,21 @@ void TDataGrid::afterRebuild()
     m_applying = false;
     m_groupPanel->update();
     m_footer->update();
+}
+
+void TDataGrid::forEachGroupRow(const std::function<void(const QModelIndex &)> &visit) const
+{
+    QList<QModelIndex> stack{QModelIndex()};
+    while (!stack.isEmpty()) {
+        const QModelIndex parent = stack.takeLast();
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex child = m_model->index(r, 0, parent);
+            if (m_model->isGroupRow(child)) {
+                visit(child);
+                stack.append(child);
+            }
+        }
+    }
 }
 
 int TDataGrid::focusedSourceRow() const

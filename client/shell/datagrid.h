@@ -4,6 +4,9 @@
 
 #include <QFrame>
 #include <QList>
+#include <QSet>
+
+#include <functional>
 
 class QAbstractItemModel;
 class QModelIndex;
@@ -97,6 +100,7 @@ private:
     void onSectionClicked(int column);
     void showHeaderMenu(const QPoint &pos);
     bool incrementalSearch(const QString &text);
+    void forEachGroupRow(const std::function<void(const QModelIndex &)> &visit) const;
 
     struct ColumnState {
         int position = 0;
@@ -119,6 +123,7 @@ private:
     bool m_focusRemembered = false;
     int m_focusBeforeReset = -1;
     QVariant m_focusKeyBeforeReset;
+    QSet<QString> m_collapsedGroups;
     bool m_applying = false;
     bool m_showFooter = true;
 };

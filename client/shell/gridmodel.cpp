@@ -190,6 +190,9 @@ void TGridModel::rebuild()
     }
     m_nodeOfSourceRow.fill(-1, rows);
     buildLevel(0, m_allRows, 0);
+    m_footerTexts.clear();
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_footerTexts.append(summaryText(c, m_columns[c].footer, m_allRows));
     endResetModel();
     Q_EMIT rebuilt();
 }
@@ -225,7 +228,16 @@ void TGridModel::buildLevel(int parentNode, const QList<int> &rows, int level)
         m_nodes.append(node);
         const int id = int(m_nodes.size()) - 1;
         m_nodes[parentNode].children.append(id);
-        buildLevel(id, rows.mid(start, end - start), level + 1);
+        const QList<int> groupRows = rows.mid(start, end - start);
+        buildLevel(id, groupRows, level + 1);
+        const TGridColumn &grouped = m_columns[column];
+        QString text = grouped.shownCaption() + QStringLiteral(" : ") + DisplayFormat::format(groupValue, grouped.displayFormat);
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const QString summary = summaryText(c, m_columns[c].groupSummary, groupRows);
+            if (!summary.isEmpty())
+                text += QStringLiteral(" (") + summary + u')';
+        }
+        m_nodes[id].text = text;
         start = end;
     }
 }
@@ -364,9 +376,7 @@ QString TGridModel::summaryText(int column, const TGridSummary &summary, const Q
 
 QString TGridModel::footerText(int column) const
 {
-    if (column < 0 || column >= m_columns.size())
-        return QString();
-    return summaryText(column, m_columns[column].footer, m_allRows);
+    return m_footerTexts.value(column);
 }
 
 int TGridModel::dataRowCount() const
@@ -377,18 +387,19 @@ int TGridModel::dataRowCount() const
 QString TGridModel::groupText(const QModelIndex &index) const
 {
     const Node *node = nodeOf(index);
-    if (!node || node->sourceRow >= 0 || node->groupColumn < 0)
-        return QString();
-    const TGridColumn &column = m_columns[node->groupColumn];
-    QString text = column.shownCaption() + QStringLiteral(" : ")
-                   + DisplayFormat::format(node->groupValue, column.displayFormat);
-    const QList<int> rows = sourceRowsUnder(index.siblingAtColumn(0));
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const QString summary = summaryText(c, m_columns[c].groupSummary, rows);
-        if (!summary.isEmpty())
-            text += QStringLiteral(" (") + summary + u')';
+    return index.isValid() && node && node->sourceRow < 0 ? node->text : QString();
+}
+
+QString TGridModel::groupKey(const QModelIndex &index) const
+{
+    QString key;
+    for (QModelIndex i = index; i.isValid(); i = i.parent()) {
+        const Node *node = nodeOf(i);
+        if (!node || node->sourceRow >= 0)
+            return QString();
+        key.prepend(QString::number(node->groupColumn) + u'=' + node->groupValue.toString() + u'\x1f');
     }
-    return text;
+    return key;
 }
 
 QModelIndex TGridModel::index(int row, int column, const QModelIndex &parent) const

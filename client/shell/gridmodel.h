@@ -40,6 +40,8 @@ public:
     QModelIndex indexOfSourceRow(int sourceRow, int column = 0) const;
     QList<int> sourceRowsUnder(const QModelIndex &index) const;  // every data row beneath, in order
     int groupLevel(const QModelIndex &index) const;
+    // Names a group row by its grouped columns and values, so it can be found after a rebuild.
+    QString groupKey(const QModelIndex &index) const;
 
     QVariant value(int sourceRow, int column) const;
     QVariant fieldValue(int sourceRow, const QString &field) const;
@@ -70,6 +72,7 @@ private:
         int sourceRow = -1;     // data row; -1 for a group
         int groupColumn = -1;
         QVariant groupValue;
+        QString text;           // group rows: caption, value and summaries
         QList<int> children;    // node ids
     };
 
@@ -83,6 +86,7 @@ private:
     QList<Node> m_nodes;         // node 0 is the root
     QList<int> m_nodeOfSourceRow;
     QList<int> m_allRows;        // data rows in shown order
+    QStringList m_footerTexts;   // per column, computed at each rebuild
 };
 
 // Orders two cell values: empty first, numbers and dates by value, text without regard to case.

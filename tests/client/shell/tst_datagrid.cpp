@@ -153,6 +153,10 @@ void TestDataGrid::groupingWithSummaries()
     // Collapsed groups hide their rows from what is shown.
     grid->view()->collapse(grid->gridModel()->index(0, 0));
     QCOMPARE(grid->shownRows()[1].groupText, QStringLiteral("GROEP : NARCIS (25)"));
+    // A changed row re-reads the list; the closed group stays closed, its summary follows.
+    model->item(3, 3)->setData(9, Qt::EditRole);
+    QCOMPARE(grid->shownRows()[0].groupText, QStringLiteral("GROEP : KROKUS (9)"));
+    QCOMPARE(grid->shownRows()[1].groupText, QStringLiteral("GROEP : NARCIS (25)"));
     // Ungrouping restores the flat sorted list and the column.
     grid->setColumnGroupIndex(2, -1);
     grid->setColumnGroupIndex(6, -1);
