@@ -3,6 +3,7 @@
 #include "displayformat.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -61,7 +62,19 @@ void TGridModel::setSourceModel(QAbstractItemModel *source)
         connect(source, &QAbstractItemModel::columnsRemoved, this, again);
         connect(source, &QAbstractItemModel::layoutChanged, this, again);
         connect(source, &QAbstractItemModel::headerDataChanged, this, again);
-        connect(source, &QAbstractItemModel::dataChanged, this, again);
+        // Changed values keep every row where it is until the next rebuild; a burst of changes
+        // (broadcasts) costs one rebuild once the event loop turns.
+        connect(source, &QAbstractItemModel::dataChanged, this, [this] {
+            if (!m_nodes.isEmpty() && !m_columns.isEmpty() && rowCount() > 0)
+                Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, int(m_columns.size()) - 1));
+            if (m_rebuildPending)
+                return;
+            m_rebuildPending = true;
+            QTimer::singleShot(0, this, [this] {
+                if (m_rebuildPending)
+                    rebuild();
+            });
+        });
         connect(source, &QObject::destroyed, this, again);
     }
     rebuild();
@@ -151,6 +164,7 @@ void TGridModel::bindColumns()
 
 void TGridModel::rebuild()
 {
+    m_rebuildPending = false;
     beginResetModel();
     bindColumns();
     m_nodes.clear();
@@ -179,11 +193,17 @@ void TGridModel::rebuild()
     for (int c : sorted)
         keys.append({c, m_columns[c].sortOrder == 2});
     if (!keys.isEmpty()) {
+        // Each key value is read once per row, not once per comparison.
+        QList<QVariant> cache(qsizetype(rows) * keys.size());
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < keys.size(); ++k)
+                cache[qsizetype(r) * keys.size() + k] = value(r, keys[k].column);
+        }
         std::stable_sort(m_allRows.begin(), m_allRows.end(), [&](int a, int b) {
-            for (const Key &key : keys) {
-                const int order = CompareGridValues(value(a, key.column), value(b, key.column));
+            for (int k = 0; k < keys.size(); ++k) {
+                const int order = CompareGridValues(cache[qsizetype(a) * keys.size() + k], cache[qsizetype(b) * keys.size() + k]);
                 if (order != 0)
-                    return key.descending ? order > 0 : order < 0;
+                    return keys[k].descending ? order > 0 : order < 0;
             }
             return false;
         });

@@ -87,6 +87,7 @@ private:
     QList<int> m_nodeOfSourceRow;
     QList<int> m_allRows;        // data rows in shown order
     QStringList m_footerTexts;   // per column, computed at each rebuild
+    bool m_rebuildPending = false;
 };
 
 // Orders two cell values: empty first, numbers and dates by value, text without regard to case.

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -155,7 +156,7 @@ void TestDataGrid::groupingWithSummaries()
     QCOMPARE(grid->shownRows()[1].groupText, QStringLiteral("GROEP : NARCIS (25)"));
     // A changed row re-reads the list; the closed group stays closed, its summary follows.
     model->item(3, 3)->setData(9, Qt::EditRole);
-    QCOMPARE(grid->shownRows()[0].groupText, QStringLiteral("GROEP : KROKUS (9)"));
+    QTRY_COMPARE(grid->shownRows()[0].groupText, QStringLiteral("GROEP : KROKUS (9)"));
     QCOMPARE(grid->shownRows()[1].groupText, QStringLiteral("GROEP : NARCIS (25)"));
     // Ungrouping restores the flat sorted list and the column.
     grid->setColumnGroupIndex(2, -1);
@@ -178,7 +179,7 @@ void TestDataGrid::footers()
     QCOMPARE(grid->footerText(3), QStringLiteral("45"));
     // A null value is not counted and not averaged.
     model->item(0, 4)->setData(QVariant(), Qt::EditRole);
-    QCOMPARE(grid->footerText(4), QStringLiteral("GEMIDDELD = 75,16"));
+    QTRY_COMPARE(grid->footerText(4), QStringLiteral("GEMIDDELD = 75,16"));
     delete grid;
 }
 
@@ -258,7 +259,14 @@ void TestDataGrid::emptyListAndLiveSource()
     grid->setEmptyText(QStringLiteral("Geen partij informatie weer te geven"));
     grid->setFocusedSourceRow(2);
     // A broadcast-like change keeps the focused row.
-    model->item(0, 3)->setData(99, Qt::EditRole);
+    // A burst of changed values is one rebuild, after which the order follows the values.
+    grid->sortByColumn(3, 1);
+    QSignalSpy rebuilds(grid->gridModel(), &TGridModel::rebuilt);
+    for (int boxes = 90; boxes <= 99; ++boxes)
+        model->item(0, 3)->setData(boxes, Qt::EditRole);
+    QCOMPARE(grid->gridModel()->displayText(0, 3), QStringLiteral("99"));   // shown at once
+    QTRY_COMPARE(rebuilds.count(), 1);
+    QCOMPARE(shownIds(*grid).last(), 104);
     QCOMPARE(grid->focusedSourceRow(), 2);
     QCOMPARE(grid->footerText(3), QStringLiteral("162"));
     // With a key field the focus follows the lot when rows before it go.
