@@ -20,11 +20,11 @@ constexpr double kUnreadable = -1;
 // Compares on two decimals: value × 100 cut to a whole number. The product is nudged by far less
 // than a cent first, so that a binary rounding error (2,51 × 100 = 250,999…) cannot cut off a
 // whole cent, while 0,995 still cuts to 99.
-long long cents(double value)
+double cents(double value)
 {
     constexpr double kBinaryError = 1e-7;
     const double scaled = value * 100;
-    return static_cast<long long>(std::trunc(scaled + (scaled >= 0 ? kBinaryError : -kBinaryError)));
+    return std::trunc(scaled + (scaled >= 0 ? kBinaryError : -kBinaryError));
 }
 
 QLocale workstationLocale()

@@ -281,6 +281,11 @@ void TestDataGrid::emptyListAndLiveSource()
     QCOMPARE(grid->focusedSourceRow(), -1);
     grid->resize(600, 200);
     QVERIFY(!grid->grab().isNull());
+    // The dataset going away leaves an empty grid.
+    model->appendRow(new QStandardItem(QStringLiteral("1")));
+    delete model;
+    QCOMPARE(grid->shownRows().size(), 0);
+    QVERIFY(!grid->grab().isNull());
     delete grid;
 }
 
