@@ -75,7 +75,7 @@ TDataGrid::TDataGrid(QWidget *parent)
     connect(header, &QHeaderView::customContextMenuRequested, this, &TDataGrid::showHeaderMenu);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!m_applying && column < m_state.size() && size > 0)
-            m_state[column].width = size;
+            m_state[column].width = qMax(1, int(size / m_fitScale));
         m_footer->update();
     });
     connect(header, &QHeaderView::sectionMoved, this, [this] {

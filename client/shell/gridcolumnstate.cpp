@@ -99,14 +99,28 @@ void TDataGrid::applyColumnState()
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_state[a].position < m_state[b].position; });
     for (int target = 0; target < order.size() && target < header->count(); ++target)
         header->moveSection(header->visualIndex(order[target]), target);
+    int shownWidth = 0;
     for (int c = 0; c < m_state.size() && c < header->count(); ++c) {
         const TGridColumn &declared = m_model->columns()[c];
-        header->setSectionHidden(c, !declared.visible || declared.groupIndex >= 0);
-        header->resizeSection(c, m_state[c].width);
+        const bool hidden = !declared.visible || declared.groupIndex >= 0;
+        header->setSectionHidden(c, hidden);
+        shownWidth += hidden ? 0 : m_state[c].width;
         m_state[c].position = header->visualIndex(c);
     }
+    // Fitted columns keep their proportions and fill the view; the stored widths stay as declared.
+    const int available = m_view->viewport()->width();
+    m_fitScale = m_fitWidth && shownWidth > 0 && available > 0 ? double(available) / shownWidth : 1.0;
+    for (int c = 0; c < m_state.size() && c < header->count(); ++c)
+        header->resizeSection(c, qMax(1, int(m_state[c].width * m_fitScale)));
     m_applying = false;
     m_footer->update();
+}
+
+void TDataGrid::setFitColumnsToWidth(bool on)
+{
+    m_fitWidth = on;
+    m_view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    applyColumnState();
 }
 
 void TDataGrid::showHeaderMenu(const QPoint &pos)

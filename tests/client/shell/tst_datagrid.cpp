@@ -24,6 +24,7 @@ private Q_SLOTS:
     void selectionCountsDataRowsOnly();
     void incrementalSearch();
     void emptyListAndLiveSource();
+    void columnsFitTheWidth();
 
 private:
     struct Fixture {
@@ -286,6 +287,23 @@ void TestDataGrid::emptyListAndLiveSource()
     delete model;
     QCOMPARE(grid->shownRows().size(), 0);
     QVERIFY(!grid->grab().isNull());
+    delete grid;
+}
+
+void TestDataGrid::columnsFitTheWidth()
+{
+    auto [model, grid] = make();
+    grid->setFitColumnsToWidth(true);
+    grid->resize(1600, 300);
+    grid->show();
+    QHeaderView *header = grid->view()->header();
+    int total = 0;
+    for (int c : grid->shownColumns())
+        total += header->sectionSize(c);
+    QVERIFY(qAbs(total - grid->view()->viewport()->width()) <= grid->shownColumns().size());
+    // Proportions hold (CULTIVAR was declared 180 against 100), the stored widths stay.
+    QVERIFY(qAbs(header->sectionSize(1) * 100 - header->sectionSize(0) * 180) <= 180 * 2);
+    QCOMPARE(grid->columnWidth(1), 180);
     delete grid;
 }
 
