@@ -62,8 +62,7 @@ TfrmInputBoxFloat::TfrmInputBoxFloat(const QString &title, const QString &label,
 {
     setObjectName(QStringLiteral("frmInputBoxFloat"));
     setTitle(title);
-    setStyleSheet(QStringLiteral("TfrmInputBoxFloat { border: 2px solid #FF0000; }"));
-    layout()->setContentsMargins(2, 2, 2, 2);
+    setFrameColor(QColor(0xFF, 0x00, 0x00), 2);
     acOK()->setText(QStringLiteral("F2 : &OK"));
     acCancel()->setText(QStringLiteral("F12 : &CANCEL"));
 
