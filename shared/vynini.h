@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class IniFile;
 
@@ -37,9 +38,14 @@ public:
     bool WriteString(const QString &key, const QString &value);
     bool DeleteKey(const QString &section, const QString &key);
 
+    // True when a file is set and can be read now (a missing file reads as empty).
+    bool IsReadable() const;
+
     static constexpr int kAbsentInteger = -9999;
 
 private:
+    std::optional<QString> readValue(const QString &key) const;
+
     QString m_fileName;
     QString m_section;
     std::unique_ptr<IniFile> m_file;
