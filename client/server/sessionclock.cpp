@@ -1,0 +1,8 @@
+#include "sessionclock.h"
+
+#include "daynumber.h"
+
+double SessionClock::nowDays() const
+{
+    return DayNumber::fromDateTime(now());
+}

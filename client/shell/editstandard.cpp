@@ -1,0 +1,67 @@
+#include "editstandard.h"
+
+#include "screentoolbar.h"
+#include "shellstyle.h"
+#include "standardscreen.h"
+#include "titlepanel.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+TfrmEditStandard::TfrmEditStandard(QWidget *parent)
+    : QDialog(parent)
+{
+    ShellStyle::InstallArialSubstitute();
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+
+    PNLTITLE = new TTitlePanel(this);
+    connect(PNLTITLE, &TTitlePanel::doubleClicked, this, [this] { ToggleBorderlessMaximized(this); });
+    pnlMain = new QWidget(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    m_toolbar = new TScreenToolbar(this);
+    m_acOK = m_toolbar->addCommand(this, QStringLiteral("acOK"), QStringLiteral("F2 : OK"),
+                                   {QKeySequence(Qt::Key_F2)}, [this] { confirm(); });
+    m_acCancel = m_toolbar->addCommand(this, QStringLiteral("acCancel"), QStringLiteral("F12 : ANNULEER"),
+                                       {QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_Escape)},
+                                       [this] { cancel(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(PNLTITLE);
+    layout->addWidget(pnlMain, 1);
+    layout->addWidget(m_toolbar);
+    setStyleSheet(QStringLiteral("TfrmEditStandard { border: 1px solid #808080; }"));
+}
+
+void TfrmEditStandard::setTitle(const QString &title)
+{
+    PNLTITLE->setCaption(title);
+    setWindowTitle(title);
+}
+
+QString TfrmEditStandard::title() const
+{
+    return PNLTITLE->caption();
+}
+
+void TfrmEditStandard::confirm()
+{
+    if (!acceptInput())
+        return;
+    m_confirmed = true;
+    accept();
+}
+
+void TfrmEditStandard::cancel()
+{
+    m_confirmed = false;
+    reject();
+}
+
+void TfrmEditStandard::changeEvent(QEvent *event)
+{
+    ApplyMinimizeRule(this, event);
+    QDialog::changeEvent(event);
+}
