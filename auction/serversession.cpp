@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 constexpr int kAdministratorAccount = 7;
 
@@ -67,7 +69,18 @@ void ServerSession::sendFrame(const QByteArray &frame)
         m_socket->abort();
         return;
     }
-    m_socket->write(frame);
+    // With nothing queued, hand the bytes straight to the kernel: one system call instead of
+    // arming and disarming the socket's write notifier, which dominates a broadcast's fan-out.
+    // Whatever the kernel does not take goes through the socket's own buffer, keeping order.
+    // (Plain TCP only: a TLS socket must keep every byte on its own path.)
+    qsizetype sent = 0;
+    if (m_socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(m_socket->socketDescriptor()), frame.constData(), size_t(frame.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        sent = n > 0 ? qsizetype(n) : 0;
+    }
+    if (sent < frame.size())
+        m_socket->write(frame.constData() + sent, frame.size() - sent);
 }
 
 void ServerSession::fail(LinkError code, const QString &text, std::optional<qint64> requestId)
