@@ -108,7 +108,8 @@ void ServerSession::close()
 
 void ServerSession::onReadyRead()
 {
-    if (!m_socket)
+    // While a login is verified, bytes wait in the kernel: the peer cannot grow our buffer.
+    if (!m_socket || m_paused)
         return;
     const QByteArray bytes = m_socket->readAll();
     if (m_state == State::Closing)
@@ -116,7 +117,7 @@ void ServerSession::onReadyRead()
     m_parser.append(bytes);
     QCborMap message;
     QString error;
-    while (m_state != State::Closing) {
+    while (m_state != State::Closing && !m_paused) {
         const FrameParser::Outcome outcome = m_parser.next(&message, &error);
         if (outcome == FrameParser::Outcome::NeedMore)
             break;
@@ -155,6 +156,17 @@ void ServerSession::dispatch(const QCborMap &message)
     default:
         break;
     }
+}
+
+void ServerSession::pauseInput()
+{
+    m_paused = true;
+}
+
+void ServerSession::resumeInput()
+{
+    m_paused = false;
+    onReadyRead();
 }
 
 void ServerSession::onDisconnected()
