@@ -30,6 +30,9 @@ ServerSession::ServerSession(QTcpSocket *socket, AuctionServer *server)
     , m_peer(socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()))
 {
     socket->setParent(this);
+    // Qt stops reading from the kernel when this fills, so a paused session cannot be made to
+    // buffer without bound.
+    socket->setReadBufferSize(256 * 1024);
     m_parser.setMaxPayload(LinkLimits::kMaxPayloadBeforeLogin);
     m_lastActivity.start();
     connect(socket, &QTcpSocket::readyRead, this, &ServerSession::onReadyRead);
@@ -108,7 +111,7 @@ void ServerSession::close()
 
 void ServerSession::onReadyRead()
 {
-    // While a login is verified, bytes wait in the kernel: the peer cannot grow our buffer.
+    // While a login is verified, bytes wait in the socket's bounded buffer and the kernel.
     if (!m_socket || m_paused)
         return;
     const QByteArray bytes = m_socket->readAll();
