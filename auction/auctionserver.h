@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loginservice.h"
 #include "serverconfig.h"
 
 #include <QCborMap>
@@ -40,6 +41,7 @@ public:
     int sessionsOfUser(int userId) const;
 
 private:
+    void finishLogin(ServerSession *session, const LoginService::Outcome &outcome);
     void onNewConnection();
     void onSessionClosed(ServerSession *session);
     void sweepIdle();

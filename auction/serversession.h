@@ -41,6 +41,10 @@ public:
     // unless the code keeps the connection.
     void fail(LinkError code, const QString &text, std::optional<qint64> requestId = {});
 
+    // No message is taken off the connection between these two (a login being verified).
+    void pauseInput();
+    void resumeInput();
+
 Q_SIGNALS:
     void closed(ServerSession *session);
 
@@ -60,4 +64,5 @@ private:
     int m_accountType = 0;
     qint64 m_sessionRecord = -1;
     bool m_closedEmitted = false;
+    bool m_paused = false;
 };
