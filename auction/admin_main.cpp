@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
         || !client.login(parser.value(user), password, &answer, &error))
         fail(QStringLiteral("cannot log in: %1").arg(error));
     if (!answer.value(Message::kVerified).toBool())
-        fail(QStringLiteral("login refused, result %1").arg(answer.value(Message::kValues).toMap().value(QStringLiteral("LoginResult")).toInteger()));
+        fail(QStringLiteral("login refused, result %1").arg(Message::integerField(answer.value(Message::kValues).toMap(), QLatin1StringView("LoginResult"))));
     QCborMap result;
     if (!client.call(Message::kOpAdmin, name, params, &result, &error, 120000))
         fail(error);

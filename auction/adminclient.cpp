@@ -88,7 +88,7 @@ bool AdminClient::call(QLatin1StringView op, const QString &name, const QCborMap
     QCborMap message;
     while (receive(&message, timeoutMs)) {
         const MessageKind *kind = Message::kindOf(message);
-        if (!kind || message.value(Message::kId).toInteger(-1) != id)
+        if (!kind || Message::integerField(message, Message::kId, -1) != id)
             continue;   // broadcasts and coded messages are not ours to handle here
         if (kind->type == MessageType::Reply) {
             *result = message.value(Message::kResult).toMap();

@@ -8,6 +8,9 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 
 AuctionServer::AuctionServer(Storage *storage, const ServerConfig &config, QObject *parent)
@@ -82,9 +85,41 @@ void AuctionServer::sweepIdle()
 void AuctionServer::login(ServerSession *session, const QCborMap &message)
 {
     LoginService service(m_storage, [this](int userId) { return sessionsOfUser(userId); });
-    const LoginService::Outcome outcome = service.login(session->peer(), message);
+    auto begun = service.begin(session->peer(), message);
+    if (auto *decided = std::get_if<LoginService::Outcome>(&begun)) {
+        finishLogin(session, *decided);
+        return;
+    }
+    // The argon2id check takes a good part of a second by design: it runs on the thread pool
+    // while this loop serves everyone else. The session reads nothing meanwhile; the watcher
+    // belongs to the session, so a session that goes away takes its answer with it.
+    auto verification = std::make_shared<LoginService::Verification>(std::get<LoginService::Verification>(std::move(begun)));
+    auto promise = std::make_shared<QPromise<PasswordHash::Check>>();
+    auto *watcher = new QFutureWatcher<PasswordHash::Check>(session);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, session, watcher, verification] {
+        watcher->deleteLater();
+        LoginService service(m_storage, [this](int userId) { return sessionsOfUser(userId); });
+        finishLogin(session, service.complete(session->peer(), *verification, watcher->result()));
+        session->resumeInput();
+    });
+    session->pauseInput();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, verification] {
+        promise->addResult(PasswordHash::verify(verification->user.passwordHash, verification->password));
+        promise->finish();
+    });
+}
+
+void AuctionServer::finishLogin(ServerSession *session, const LoginService::Outcome &outcome)
+{
     if (outcome.protocolError) {
         session->fail(outcome.error, outcome.errorText);
+        return;
+    }
+    if (session->state() == ServerSession::State::Closing) {
+        if (outcome.sessionRecord >= 0)
+            m_storage->removeSession(outcome.sessionRecord);
         return;
     }
     if (outcome.verified) {

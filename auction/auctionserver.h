@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loginservice.h"
 #include "serverconfig.h"
 
 #include <QCborMap>
@@ -41,6 +42,7 @@ public:
     int sessionsOfUser(int userId) const;
 
 private:
+    void finishLogin(ServerSession *session, const LoginService::Outcome &outcome);
     void onNewConnection();
     void onSessionClosed(ServerSession *session);
     void sweepIdle();

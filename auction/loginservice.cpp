@@ -3,8 +3,6 @@
 #include "broadcastvalue.h"
 #include "daynumber.h"
 #include "linklimits.h"
-#include "passwordhash.h"
-#include "storage.h"
 #include "systemsettings.h"
 
 #include <QDateTime>
@@ -36,7 +34,8 @@ LoginService::LoginService(Storage *storage, std::function<int(int)> liveSession
 {
 }
 
-LoginService::Outcome LoginService::login(const QString &peer, const QCborMap &message)
+std::variant<LoginService::Outcome, LoginService::Verification> LoginService::begin(const QString &peer,
+                                                                                const QCborMap &message)
 {
     Outcome outcome;
     const QCborValue version = message.value(Message::kProtocol);
@@ -55,82 +54,83 @@ LoginService::Outcome LoginService::login(const QString &peer, const QCborMap &m
         outcome.errorText = QStringLiteral("login needs user, password, app and appVersion texts");
         return outcome;
     }
-
-    Result result = check(user.toString(), password.toString(), &outcome);
-    if (result == Success) {
-        QString error;
-        outcome.sessionRecord = m_storage->registerSession(
-            outcome.userId, peer, app.toString(), appVersion.toString(),
-            DayNumber::fromDateTime(QDateTime::currentDateTime()), &error);
-        if (outcome.sessionRecord < 0) {
-            qWarning("login: cannot register the session: %s", qPrintable(error));
-            result = LoginError;
-        }
-    }
-    outcome.verified = result == Success;
-    if (!outcome.verified) {
-        // A refused login carries no user values.
-        outcome.answer = Message::make(MessageType::LoginAnswer);
-        QCborMap values = systemValues();
-        values.insert(QStringLiteral("UserType"), 0);
-        values.insert(QStringLiteral("UserID"), 0);
-        values.insert(QStringLiteral("UserName"), QString());
-        values.insert(QStringLiteral("UserInitials"), QString());
-        values.insert(QStringLiteral("UserLevel"), 0);
-        values.insert(QStringLiteral("LoginResult"), int(result));
-        outcome.answer.insert(Message::kVerified, false);
-        outcome.answer.insert(Message::kValues, values);
-        outcome.userId = 0;
-    }
-    qInfo("login %s from %s: result %d", outcome.verified ? "verified" : "refused", qPrintable(peer), int(result));
-    return outcome;
-}
-
-LoginService::Result LoginService::check(const QString &userName, const QString &password, Outcome *outcome)
-{
     QString error;
-    const std::optional<UserLogin> user = m_storage->findLogin(userName, &error);
+    const std::optional<UserLogin> found = m_storage->findLogin(user.toString(), &error);
     if (!error.isEmpty()) {
         qWarning("login: user lookup failed: %s", qPrintable(error));
-        return LoginError;
+        return refused(peer, LoginError);
     }
-    if (!user)
-        return UnknownUser;
-    switch (PasswordHash::verify(user->passwordHash, password)) {
+    if (!found)
+        return refused(peer, UnknownUser);
+    return Verification{*found, password.toString(), app.toString(), appVersion.toString()};
+}
+
+LoginService::Outcome LoginService::complete(const QString &peer, const Verification &verification,
+                                             PasswordHash::Check check)
+{
+    const UserLogin &user = verification.user;
+    switch (check) {
     case PasswordHash::Check::Invalid:
-        qWarning("login: user %d has no usable password hash", user->id);
-        return LoginError;
+        qWarning("login: user %d has no usable password hash", user.id);
+        return refused(peer, LoginError);
     case PasswordHash::Check::Mismatch:
-        return WrongPassword;
+        return refused(peer, WrongPassword);
     case PasswordHash::Check::Match:
         break;
     }
-    if (!user->active || user->expired)
-        return Blocked;
-    const bool administrator = user->accountType == kAdministratorAccount;
+    if (!user.active || user.expired)
+        return refused(peer, Blocked);
     // Administrators may still log in to switch the system back on.
+    QString error;
     const auto active = m_storage->setting(QString(SystemSetting::kSystemActive), &error);
     if (!error.isEmpty())
-        return LoginError;
-    if (!administrator && active && active->trimmed() == QLatin1String("0"))
-        return SystemInactive;
-    if (!user->multiLogin && m_liveSessions(user->id) > 0)
-        return AlreadyLoggedIn;
+        return refused(peer, LoginError);
+    if (user.accountType != kAdministratorAccount && active && active->trimmed() == QLatin1String("0"))
+        return refused(peer, SystemInactive);
+    if (!user.multiLogin && m_liveSessions(user.id) > 0)
+        return refused(peer, AlreadyLoggedIn);
 
-    outcome->userId = user->id;
-    outcome->accountType = user->accountType;
-    outcome->userType = user->userType;
-    outcome->answer = Message::make(MessageType::LoginAnswer);
+    Outcome outcome;
+    outcome.sessionRecord = m_storage->registerSession(user.id, peer, verification.app, verification.appVersion,
+                                                       DayNumber::fromDateTime(QDateTime::currentDateTime()), &error);
+    if (outcome.sessionRecord < 0) {
+        qWarning("login: cannot register the session: %s", qPrintable(error));
+        return refused(peer, LoginError);
+    }
+    outcome.verified = true;
+    outcome.userId = user.id;
+    outcome.accountType = user.accountType;
+    outcome.userType = user.userType;
+    outcome.answer = Message::make(MessageType::LoginAnswer);
     QCborMap values = systemValues();
     values.insert(QStringLiteral("LoginResult"), int(Success));
-    values.insert(QStringLiteral("UserType"), user->userType);
-    values.insert(QStringLiteral("UserID"), user->id);
-    values.insert(QStringLiteral("UserName"), user->name);
-    values.insert(QStringLiteral("UserInitials"), user->initials);
-    values.insert(QStringLiteral("UserLevel"), user->level);
-    outcome->answer.insert(Message::kVerified, true);
-    outcome->answer.insert(Message::kValues, values);
-    return Success;
+    values.insert(QStringLiteral("UserType"), user.userType);
+    values.insert(QStringLiteral("UserID"), user.id);
+    values.insert(QStringLiteral("UserName"), user.name);
+    values.insert(QStringLiteral("UserInitials"), user.initials);
+    values.insert(QStringLiteral("UserLevel"), user.level);
+    outcome.answer.insert(Message::kVerified, true);
+    outcome.answer.insert(Message::kValues, values);
+    qInfo("login verified from %s: user %d", qPrintable(peer), user.id);
+    return outcome;
+}
+
+// A refused login carries the auction's values but none of the user's.
+LoginService::Outcome LoginService::refused(const QString &peer, Result result)
+{
+    Outcome outcome;
+    outcome.answer = Message::make(MessageType::LoginAnswer);
+    QCborMap values = systemValues();
+    values.insert(QStringLiteral("UserType"), 0);
+    values.insert(QStringLiteral("UserID"), 0);
+    values.insert(QStringLiteral("UserName"), QString());
+    values.insert(QStringLiteral("UserInitials"), QString());
+    values.insert(QStringLiteral("UserLevel"), 0);
+    values.insert(QStringLiteral("LoginResult"), int(result));
+    outcome.answer.insert(Message::kVerified, false);
+    outcome.answer.insert(Message::kValues, values);
+    qInfo("login refused from %s: result %d", qPrintable(peer), int(result));
+    return outcome;
 }
 
 // Values that describe the auction rather than the user; a refused client uses them too.

@@ -5,7 +5,11 @@
 #include <QCborMap>
 #include <QString>
 
+#include "passwordhash.h"
+#include "storage.h"
+
 #include <functional>
+#include <variant>
 
 class Storage;
 
@@ -38,12 +42,25 @@ public:
         QCborMap answer;
     };
 
+    // A login whose user was found and whose password still has to be checked.
+    struct Verification
+    {
+        UserLogin user;
+        QString password;
+        QString app;
+        QString appVersion;
+    };
+
     LoginService(Storage *storage, std::function<int(int userId)> liveSessionsOfUser);
 
-    Outcome login(const QString &peer, const QCborMap &message);
+    // On the event loop: checks the message and looks the user up. Either the login is decided
+    // already, or the password hash must be verified (off the event loop: it is slow by design).
+    std::variant<Outcome, Verification> begin(const QString &peer, const QCborMap &message);
+    // On the event loop again, with the result of PasswordHash::verify.
+    Outcome complete(const QString &peer, const Verification &verification, PasswordHash::Check check);
 
 private:
-    Result check(const QString &user, const QString &password, Outcome *outcome);
+    Outcome refused(const QString &peer, Result result);
     QCborMap systemValues();
 
     Storage *m_storage;

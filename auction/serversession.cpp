@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 constexpr int kAdministratorAccount = 7;
 
@@ -28,6 +30,9 @@ ServerSession::ServerSession(QTcpSocket *socket, AuctionServer *server)
     , m_peer(socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()))
 {
     socket->setParent(this);
+    // Qt stops reading from the kernel when this fills, so a paused session cannot be made to
+    // buffer without bound.
+    socket->setReadBufferSize(256 * 1024);
     m_parser.setMaxPayload(LinkLimits::kMaxPayloadBeforeLogin);
     m_lastActivity.start();
     connect(socket, &QTcpSocket::readyRead, this, &ServerSession::onReadyRead);
@@ -68,7 +73,18 @@ void ServerSession::sendFrame(const QByteArray &frame)
         m_socket->abort();
         return;
     }
-    m_socket->write(frame);
+    // With nothing queued, hand the bytes straight to the kernel: one system call instead of
+    // arming and disarming the socket's write notifier, which dominates a broadcast's fan-out.
+    // Whatever the kernel does not take goes through the socket's own buffer, keeping order.
+    // (Plain TCP only: a TLS socket must keep every byte on its own path.)
+    qsizetype sent = 0;
+    if (m_socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(m_socket->socketDescriptor()), frame.constData(), size_t(frame.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        sent = n > 0 ? qsizetype(n) : 0;
+    }
+    if (sent < frame.size())
+        m_socket->write(frame.constData() + sent, frame.size() - sent);
 }
 
 void ServerSession::fail(LinkError code, const QString &text, std::optional<qint64> requestId)
@@ -96,7 +112,8 @@ void ServerSession::close()
 
 void ServerSession::onReadyRead()
 {
-    if (!m_socket)
+    // While a login is verified, bytes wait in the socket's bounded buffer and the kernel.
+    if (!m_socket || m_paused)
         return;
     const QByteArray bytes = m_socket->readAll();
     if (m_state == State::Closing)
@@ -104,7 +121,7 @@ void ServerSession::onReadyRead()
     m_parser.append(bytes);
     QCborMap message;
     QString error;
-    while (m_state != State::Closing) {
+    while (m_state != State::Closing && !m_paused) {
         const FrameParser::Outcome outcome = m_parser.next(&message, &error);
         if (outcome == FrameParser::Outcome::NeedMore)
             break;
@@ -143,6 +160,17 @@ void ServerSession::dispatch(const QCborMap &message)
     default:
         break;
     }
+}
+
+void ServerSession::pauseInput()
+{
+    m_paused = true;
+}
+
+void ServerSession::resumeInput()
+{
+    m_paused = false;
+    onReadyRead();
 }
 
 void ServerSession::onDisconnected()

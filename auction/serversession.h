@@ -48,6 +48,10 @@ public:
     // unless the code keeps the connection.
     void fail(LinkError code, const QString &text, std::optional<qint64> requestId = {});
 
+    // No message is taken off the connection between these two (a login being verified).
+    void pauseInput();
+    void resumeInput();
+
 Q_SIGNALS:
     void closed(ServerSession *session);
 
@@ -69,4 +73,5 @@ private:
     QHash<QString, ProviderRegistration> m_registrations;
     qint64 m_sessionRecord = -1;
     bool m_closedEmitted = false;
+    bool m_paused = false;
 };

@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!kind)
                 continue;
             // What the server and client read of each kind.
-            (void)message.value(Message::kId).toInteger(-1);
+            (void)Message::integerField(message, Message::kId, -1);
             (void)message.value(Message::kParams).toMap().size();
-            (void)message.value(Message::kValues).toMap().value(QStringLiteral("LoginResult")).toInteger();
+            (void)Message::integerField(message.value(Message::kValues).toMap(), QLatin1StringView("LoginResult"));
+            (void)Message::integerField(message, Message::kNumber);
             const QString text = message.value(Message::kText).toString();
             const auto parts = BroadcastValue::split(text);
             (void)BroadcastValue::parseDateTime(parts.value);

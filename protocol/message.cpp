@@ -41,6 +41,12 @@ const MessageKind *Message::kindOf(const QCborMap &message)
     return nullptr;
 }
 
+qint64 Message::integerField(const QCborMap &message, QLatin1StringView key, qint64 fallback)
+{
+    const QCborValue value = message.value(key);
+    return value.isInteger() ? value.toInteger() : fallback;
+}
+
 QCborMap Message::make(MessageType type)
 {
     QCborMap map;

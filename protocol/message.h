@@ -37,6 +37,10 @@ const MessageKind *kindOf(const QCborMap &message);
 
 QCborMap make(MessageType type);
 
+// An integer field as sent; a missing field or one of another type (a double too) gives the
+// fallback. QCborValue::toInteger would convert a huge double with undefined behaviour.
+qint64 integerField(const QCborMap &message, QLatin1StringView key, qint64 fallback = 0);
+
 // Field keys, one spelling each.
 inline constexpr QLatin1StringView kType{"type"};
 inline constexpr QLatin1StringView kProtocol{"protocol"};

@@ -135,11 +135,19 @@ int main(int argc, char *argv[])
           << QString::number(after.residentKiB / 1024.0, 'f', 1) << " MiB (idle before the sessions "
           << QString::number(idle.residentKiB / 1024.0, 'f', 1) << " MiB)\n";
 
+    // A fresh admin connection: the first one sat silent through the hold and may have been
+    // closed for it.
+    AdminClient broadcaster;
+    if (!broadcaster.connectTo(QStringLiteral("127.0.0.1"), port, 5000, &error)
+        || !broadcaster.login(QStringLiteral("admin"), QStringLiteral("loadgen-admin"), &answer, &error)) {
+        out() << "admin login failed: " << error << '\n';
+        return 1;
+    }
     QList<double> lastArrivals;
     for (int round = 0; round < rounds; ++round) {
         const QString text = QStringLiteral("MATCH;%1").arg(round);
         const qint64 sent = clock.nsecsElapsed();
-        admin.sendRaw(Frame::encode(Message::request(100 + round, Message::kOpAdmin, QStringLiteral("broadcast"), [&] {
+        broadcaster.sendRaw(Frame::encode(Message::request(100 + round, Message::kOpAdmin, QStringLiteral("broadcast"), [&] {
             QCborMap params;
             params.insert(QStringLiteral("text"), text);
             return params;
@@ -154,7 +162,7 @@ int main(int argc, char *argv[])
         if (!all)
             out() << "round " << round << ": not every client received the broadcast\n";
         QCborMap reply;
-        admin.receive(&reply, 5000);
+        broadcaster.receive(&reply, 5000);
         waitUntil([] { return false; }, 200);
     }
     std::sort(lastArrivals.begin(), lastArrivals.end());

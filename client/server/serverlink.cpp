@@ -151,7 +151,7 @@ void ServerLink::handle(const QCborMap &message)
         Q_EMIT loginAnswer(message.value(Message::kVerified).toBool(), message.value(Message::kValues).toMap());
         break;
     case MessageType::Reply:
-        finish(id.toInteger(-1), true, message.value(Message::kResult).toMap(), {});
+        finish(Message::integerField(message, Message::kId, -1), true, message.value(Message::kResult).toMap(), {});
         break;
     case MessageType::Error:
         // An error for a request fails that request; any other comes before the server closes.
@@ -164,7 +164,7 @@ void ServerLink::handle(const QCborMap &message)
         Q_EMIT textBroadcast(message.value(Message::kText).toString());
         break;
     case MessageType::Coded:
-        Q_EMIT codedMessage(int(message.value(Message::kNumber).toInteger()), message.value(Message::kText).toString());
+        Q_EMIT codedMessage(int(Message::integerField(message, Message::kNumber)), message.value(Message::kText).toString());
         break;
     case MessageType::ProviderBroadcast:
         Q_EMIT providerBroadcast(message);

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void broadcastsReachLoggedInSessionsOnly();
     void idleSessionsAreClosed();
     void demoDataLoadsOnceWithTheReadmeAccounts();
+    void passwordChecksDoNotHoldUpOtherSessions();
 
 private:
     // Logs in on a fresh connection; the client stays connected for the caller.
@@ -347,6 +348,33 @@ void TestAuctionServer::demoDataLoadsOnceWithTheReadmeAccounts()
         QCOMPARE(values.value(QStringLiteral("VerhandelPeriode")).toInteger(), 30);
         QCOMPARE(values.value(QStringLiteral("CatalogDate")).toDouble(), DayNumber::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
     }
+}
+
+// With production hash cost a password check takes a good part of a second; it runs beside the
+// event loop, and what a client pipelines after its login waits for the answer.
+void TestAuctionServer::passwordChecksDoNotHoldUpOtherSessions()
+{
+    ServerProcess server;
+    QVERIFY(server.start({QStringLiteral("--hash-cost"), QStringLiteral("interactive")}));
+    QVERIFY(server.addUser(QStringLiteral("g"), QStringLiteral("pw-g"), 1, 4, 0, true, true) > 0);
+    AdminClient busy;
+    QString error;
+    QCborMap answer;
+    QVERIFY(busy.connectTo(kHost, server.port(), 5000, &error) && busy.login(QStringLiteral("g"), QStringLiteral("pw-g"), &answer, &error));
+
+    AdminClient pending;
+    QVERIFY(pending.connectTo(kHost, server.port(), 5000, &error));
+    QVERIFY(pending.sendRaw(frameOf(loginMessage(QStringLiteral("g"), QStringLiteral("pw-g"))) + frameOf(Message::coded(3, {}))));
+    QVERIFY(busy.sendRaw(frameOf(Message::coded(3, {}))));
+    QVERIFY(nextAnswer(busy, &answer));
+    QCOMPARE(answer.value(Message::kNumber).toInteger(), 2);
+    // The other login is still being checked when the logged-in session got its answer.
+    QVERIFY(!pending.receive(&answer, 0));
+    QVERIFY(nextAnswer(pending, &answer, 10000));
+    QCOMPARE(Message::kindOf(answer)->type, MessageType::LoginAnswer);
+    QVERIFY(answer.value(Message::kVerified).toBool());
+    QVERIFY(nextAnswer(pending, &answer));
+    QCOMPARE(answer.value(Message::kNumber).toInteger(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAuctionServer)

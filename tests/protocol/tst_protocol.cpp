@@ -127,7 +127,12 @@ void TestProtocol::kindsAndErrors()
     QVERIFY(!Message::closesConnection(LinkError::UnknownName));
     QVERIFY(Message::closesConnection(LinkError::BadFrame));
     const QCborMap error = Message::error(LinkError::RequestFailed, QStringLiteral("x"), 7);
-    QCOMPARE(error.value(Message::kId).toInteger(), 7);
+    QCOMPARE(Message::integerField(error, Message::kId, -1), 7);
+    // Found by the fuzz target: a huge double where an integer belongs reads as the fallback.
+    QCborMap doubleId;
+    doubleId.insert(Message::kId, 3.12671e185);
+    QCOMPARE(Message::integerField(doubleId, Message::kId, -1), -1);
+    QCOMPARE(Message::integerField(doubleId, Message::kNumber, 5), 5);
 }
 
 void TestProtocol::dayNumbers_data()
