@@ -59,6 +59,7 @@ RequestResult addUserRoute(RequestContext &context, const QCborMap &params)
         const auto id = addUser(context, params, &error);
         if (!id)
             return RequestResult::failure(error);
+        ProviderHub::publish(context.server, QStringLiteral("tblUsers"), {TableChange{*id, std::nullopt, false}}, context.session);
         QCborMap result;
         result.insert(QStringLiteral("usrid"), *id);
         return RequestResult::success(result);

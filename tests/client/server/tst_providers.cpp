@@ -23,6 +23,7 @@ private Q_SLOTS:
     void hostileClientIsRefused_data();
     void hostileClientIsRefused();
     void droppedMidApplyCommitsNothing();
+    void blobsTravelOnlyWhenAsked();
     void expiredUserDisappearsUnderStartFilter();
     void startupProcedures();
 
@@ -290,6 +291,28 @@ void TestProviders::droppedMidApplyCommitsNothing()
     hostile->close();
     QTest::qWait(200);
     QCOMPARE(lotCount(), before);
+}
+
+void TestProviders::blobsTravelOnlyWhenAsked()
+{
+    auto client = login(QStringLiteral("3001"));
+    QVERIFY(client);
+    ProviderDataSet *supply = client->Provider(supplyName());
+    QVERIFY(client->OpenForGrower(supply, m_growerA));
+    const int photo = supply->fieldIndex(QStringLiteral("splPhoto"));
+    const QByteArray jpeg(3000, char(0xd8));
+    QVERIFY(supply->append());
+    QVERIFY(supply->setValue(supply->fieldIndex(QStringLiteral("splproducerid")), m_growerA));
+    QVERIFY(supply->setValue(photo, jpeg) && supply->post());
+    QVERIFY(client->ApplyUpdates(supply));
+    QCOMPARE(supply->field(QStringLiteral("FotoGrootte")).asInteger(), 0);
+    QVERIFY(supply->edit());
+    QVERIFY(supply->setValue(photo, jpeg) && supply->post());
+    QVERIFY(client->ApplyUpdatesWithBlobs(supply));
+    QVERIFY(client->OpenForGrower(supply, m_growerA));
+    supply->last();
+    QCOMPARE(supply->field(QStringLiteral("FotoGrootte")).asInteger(), 3000);
+    QVERIFY(supply->isNullAt(supply->recNo(), photo));
 }
 
 void TestProviders::expiredUserDisappearsUnderStartFilter()
