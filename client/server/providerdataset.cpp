@@ -46,14 +46,19 @@ bool ProviderDataSet::Open()
         values.insert(it.key(), ResultCodec::toCbor(it.value()));
     params.insert(Message::kParams, values);
     params.insert(Message::kFilter, m_providerFilter);
-    QCborMap reply;
-    QString error;
-    if (!m_requester(Message::kOpProviderOpen, m_providerName, params, &reply, &error))
-        return failRequest(error);
     ResultSet result;
-    if (!ResultCodec::decode(reply.value(Message::kFields).toArray(), reply.value(Message::kRows).toArray(), &result, &error))
-        return failRequest(error);
-    setKeyFields(reply.value(Message::kKey).toString());
+    QString key;
+    QString error;
+    {
+        // The reply goes before the rows are stored, so a large list is held twice at most.
+        QCborMap reply;
+        if (!m_requester(Message::kOpProviderOpen, m_providerName, params, &reply, &error))
+            return failRequest(error);
+        if (!ResultCodec::decode(reply.value(Message::kFields).toArray(), reply.value(Message::kRows).toArray(), &result, &error))
+            return failRequest(error);
+        key = reply.value(Message::kKey).toString();
+    }
+    setKeyFields(key);
     if (!open(result))
         return failRequest(lastError());
     return true;
