@@ -11,26 +11,6 @@ ProviderDataSet::ProviderDataSet(const QString &name, const QString &providerNam
 {
 }
 
-void ProviderDataSet::setParam(const QString &name, const QVariant &value)
-{
-    for (auto it = m_params.begin(); it != m_params.end(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-            it.value() = value;
-            return;
-        }
-    }
-    m_params.insert(name, value);
-}
-
-QVariant ProviderDataSet::param(const QString &name) const
-{
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return QVariant();
-}
-
 bool ProviderDataSet::failRequest(const QString &error)
 {
     m_requestError = error;
@@ -42,7 +22,7 @@ bool ProviderDataSet::Open()
     m_requestError.clear();
     QCborMap params;
     QCborMap values;
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+    for (auto it = m_params.all().cbegin(); it != m_params.all().cend(); ++it)
         values.insert(it.key(), ResultCodec::toCbor(it.value()));
     params.insert(Message::kParams, values);
     params.insert(Message::kFilter, m_providerFilter);

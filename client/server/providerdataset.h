@@ -1,10 +1,10 @@
 #pragma once
 
 #include "clientdataset.h"
+#include "namedparams.h"
 #include "requester.h"
 
 #include <QCborMap>
-#include <QVariantMap>
 
 // A dataset bound to a server provider ("dmKelvo.apSupplyFilteredKweker"): parameters and the
 // provider filter are set by name before Open(), which reads the rows and registers the
@@ -18,8 +18,8 @@ public:
     QString name() const { return m_name; }
     QString providerName() const { return m_providerName; }
 
-    void setParam(const QString &name, const QVariant &value);
-    QVariant param(const QString &name) const;
+    void setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
+    QVariant param(const QString &name) const { return m_params.value(name); }
     void clearParams() { m_params.clear(); }
     // "column=value": the server pushes only rows where the column has that value.
     void setProviderFilter(const QString &text) { m_providerFilter = text; }
@@ -47,7 +47,7 @@ private:
     QString m_name;
     QString m_providerName;
     Requester m_requester;
-    QVariantMap m_params;
+    NamedParams m_params;
     QString m_providerFilter;
     bool m_rereadInserted = false;
     QString m_requestError;

@@ -12,26 +12,6 @@ StoredProcDataSet::StoredProcDataSet(const QString &name, const QString &procedu
 {
 }
 
-void StoredProcDataSet::setParam(const QString &name, const QVariant &value)
-{
-    for (auto it = m_params.begin(); it != m_params.end(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-            it.value() = value;
-            return;
-        }
-    }
-    m_params.insert(name, value);
-}
-
-QVariant StoredProcDataSet::param(const QString &name) const
-{
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return QVariant();
-}
-
 bool StoredProcDataSet::Open()
 {
     return run(true);
@@ -46,7 +26,7 @@ bool StoredProcDataSet::run(bool keepRows)
 {
     m_requestError.clear();
     QCborMap params;
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+    for (auto it = m_params.all().cbegin(); it != m_params.all().cend(); ++it)
         params.insert(it.key(), ResultCodec::toCbor(it.value()));
     QCborMap reply;
     if (!m_requester(Message::kOpProcedure, m_procedureName, params, &reply, &m_requestError))

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "clientdataset.h"
+#include "namedparams.h"
 #include "requester.h"
 
-#include <QVariantMap>
 
 // A stored procedure as a dataset: parameters by name with their at sign ("@UserID"), Open()
 // runs it and holds its rows (read-only), in/out parameters come back with the procedure's
@@ -17,8 +17,8 @@ public:
     QString name() const { return m_name; }
     QString procedureName() const { return m_procedureName; }
 
-    void setParam(const QString &name, const QVariant &value);
-    QVariant param(const QString &name) const;
+    void setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
+    QVariant param(const QString &name) const { return m_params.value(name); }
     void clearParams() { m_params.clear(); }
 
     // Runs the procedure and opens its rows; false (dataset unchanged) when the request fails.
@@ -35,6 +35,6 @@ private:
     QString m_name;
     QString m_procedureName;
     Requester m_requester;
-    QVariantMap m_params;
+    NamedParams m_params;
     QString m_requestError;
 };

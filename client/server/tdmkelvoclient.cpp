@@ -148,21 +148,21 @@ bool TdmKelvoClient::OpenForGrower(ProviderDataSet *dataSet, int growerId)
 
 bool TdmKelvoClient::ApplyUpdates(ProviderDataSet *dataSet)
 {
-    if (!dataSet)
-        return false;
-    if (dataSet->applyUpdates(false))
-        return true;
-    WriteLocalLog(QStringLiteral("ApplyUpdates ") + dataSet->name() + QStringLiteral(" : ") + dataSet->requestError());
-    return false;
+    return applyLogged(dataSet, false, QStringLiteral("ApplyUpdates "));
 }
 
 bool TdmKelvoClient::ApplyUpdatesWithBlobs(ProviderDataSet *dataSet)
 {
+    return applyLogged(dataSet, true, QStringLiteral("ApplyUpdatesWithBlobs "));
+}
+
+bool TdmKelvoClient::applyLogged(ProviderDataSet *dataSet, bool withBlobs, const QString &operation)
+{
     if (!dataSet)
         return false;
-    if (dataSet->applyUpdates(true))
+    if (dataSet->applyUpdates(withBlobs))
         return true;
-    WriteLocalLog(QStringLiteral("ApplyUpdatesWithBlobs ") + dataSet->name() + QStringLiteral(" : ") + dataSet->requestError());
+    WriteLocalLog(operation + dataSet->name() + QStringLiteral(" : ") + dataSet->requestError());
     return false;
 }
 

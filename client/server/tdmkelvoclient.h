@@ -99,6 +99,7 @@ public:
 
 private:
     void handleLoginAnswer(bool verified, const QCborMap &values);
+    bool applyLogged(ProviderDataSet *dataSet, bool withBlobs, const QString &operation);
     void handleTextBroadcast(const QString &text);
     void handleCodedMessage(int number, const QString &text);
     void handleConnectionState(bool active, const QString &status);
