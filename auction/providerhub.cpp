@@ -27,6 +27,15 @@ bool sameValue(const QCborValue &a, const QCborValue &b)
     return a == b;
 }
 
+// Rows whose view counts rows of another table: a lot shows the number of its bids.
+struct Dependent
+{
+    const char *table;
+    const char *column;       // in `table`, the key of the dependent row
+    const char *dependent;
+};
+const Dependent kDependents[] = {{"tblBids", "bidsupplyid", "tblSupply"}};
+
 } // namespace
 
 std::optional<QCborArray> ProviderHub::readRows(Storage *storage, const ProviderDef &provider, const QString &where,
@@ -63,6 +72,26 @@ void ProviderHub::publish(AuctionServer *server, const QString &table, const QLi
 {
     if (changes.isEmpty())
         return;
+    for (const Dependent &d : kDependents) {
+        if (table.compare(QLatin1String(d.table), Qt::CaseInsensitive) != 0)
+            continue;
+        QList<TableChange> dependents;
+        QSet<qint64> seen;
+        const QString column = QString::fromLatin1(d.column);
+        for (const TableChange &change : changes) {
+            QString error;
+            const auto now = change.deleted ? std::nullopt : server->storage()->readRow(table, change.key, &error);
+            for (const auto &row : {change.before, now}) {
+                const QCborValue key = row ? row->value(column) : QCborValue();
+                if (key.isInteger() && !seen.contains(key.toInteger())) {
+                    seen.insert(key.toInteger());
+                    dependents.append({QVariant(key.toInteger()), std::nullopt, false});
+                }
+            }
+        }
+        // Everyone, the session that made the change too: its own list shows the count.
+        publish(server, QString::fromLatin1(d.dependent), dependents, nullptr);
+    }
     const QList<ServerSession *> sessions = server->loggedInSessionList();
     for (const ProviderDef &provider : Providers::all()) {
         if (!provider.registered || provider.table.compare(table, Qt::CaseInsensitive) != 0)

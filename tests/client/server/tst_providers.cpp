@@ -20,6 +20,7 @@ private Q_SLOTS:
     void initTestCase();
     void lotChangedByColleagueArrivesOtherGrowerNever();
     void rejectedApplyLeavesBothSidesUnchanged();
+    void bidCountFollowsBids();
     void hostileClientIsRefused_data();
     void hostileClientIsRefused();
     void droppedMidApplyCommitsNothing();
@@ -209,6 +210,25 @@ void TestProviders::rejectedApplyLeavesBothSidesUnchanged()
     QVERIFY(first->OpenForGrower(mine, m_growerA));
     QVERIFY(mine->locate(QStringLiteral("splid"), lot));
     QCOMPARE(mine->field(QStringLiteral("splboxes")).asInteger(), 9);
+}
+
+void TestProviders::bidCountFollowsBids()
+{
+    auto client = login(QStringLiteral("3001"));
+    QVERIFY(client);
+    ProviderDataSet *supply = client->Provider(supplyName());
+    ProviderDataSet *bids = client->Provider(QStringLiteral("tblBidsFilteredKweker"));
+    QVERIFY(client->OpenForGrower(supply, m_growerA));
+    QVERIFY(client->OpenForGrower(bids, m_growerA));
+    QVERIFY(insertLot(client.get(), supply, m_growerA, 4));
+    const int lot = supply->field(QStringLiteral("splid")).asInteger();
+    QVERIFY(bids->append());
+    QVERIFY(bids->setValue(bids->fieldIndex(QStringLiteral("bidsupplyid")), lot));
+    QVERIFY(bids->setValue(bids->fieldIndex(QStringLiteral("bidproducerid")), m_growerA));
+    QVERIFY(bids->setValue(bids->fieldIndex(QStringLiteral("bidprice")), 0.35) && bids->post());
+    QVERIFY2(client->ApplyUpdates(bids), qPrintable(bids->requestError()));
+    QVERIFY(bids->field(QStringLiteral("bidid")).asInteger() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT((supply->locate(QStringLiteral("splid"), lot), supply->field(QStringLiteral("TotalBids")).asInteger()), 1, 5000);
 }
 
 void TestProviders::hostileClientIsRefused_data()
