@@ -100,6 +100,7 @@ LoginService::Outcome LoginService::complete(const QString &peer, const Verifica
     outcome.verified = true;
     outcome.userId = user.id;
     outcome.accountType = user.accountType;
+    outcome.userType = user.userType;
     outcome.answer = Message::make(MessageType::LoginAnswer);
     QCborMap values = systemValues();
     values.insert(QStringLiteral("LoginResult"), int(Success));
