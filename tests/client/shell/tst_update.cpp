@@ -249,7 +249,7 @@ void TestUpdate::update()
 
     LoopbackHttpServer server;
     QVERIFY(server.start());
-    server.setResource(u"/TessaroSetup.exe"_qs, {200, m_installer, installerCut});
+    server.setResource(u"/TessaroSetup.exe"_qs, {200, m_installer, installerCut, 512 * 1024});
     if (signature == 1)
         server.setResource(u"/TessaroSetup.exe.sig"_qs, sign(m_installer, m_keys.secretKey));
     else if (signature == 2)

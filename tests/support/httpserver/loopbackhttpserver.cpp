@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 constexpr qint64 kMaxRequestBytes = 16 * 1024;
@@ -49,7 +50,18 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
                        "Content-Type: application/octet-stream\r\n"
                        "Content-Length: " + QByteArray::number(resource.body.size()) + "\r\n"
                        "Connection: close\r\n\r\n";
-    reply += resource.sendBytes < 0 ? resource.body : resource.body.left(resource.sendBytes);
+    const QByteArray body = resource.sendBytes < 0 ? resource.body : resource.body.left(resource.sendBytes);
     socket->write(reply);
-    socket->disconnectFromHost();
+    sendChunks(socket, body, resource.chunkBytes > 0 ? resource.chunkBytes : int(body.size()));
+}
+
+void LoopbackHttpServer::sendChunks(QTcpSocket *socket, QByteArray rest, int chunkBytes)
+{
+    socket->write(rest.left(chunkBytes));
+    rest.remove(0, chunkBytes);
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(5, socket, [this, socket, rest, chunkBytes] { sendChunks(socket, rest, chunkBytes); });
 }

@@ -20,6 +20,7 @@ public:
         int status = 200;
         QByteArray body;
         qint64 sendBytes = -1;   // -1: the whole body
+        int chunkBytes = 0;      // > 0: the body goes out in pieces of this size, 5 ms apart
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
@@ -34,6 +35,7 @@ public:
 
 private:
     void serve(QTcpSocket *socket);
+    void sendChunks(QTcpSocket *socket, QByteArray rest, int chunkBytes);
 
     QTcpServer *m_server;
     QHash<QString, Resource> m_resources;
