@@ -119,7 +119,7 @@ TUpdater::Outcome TUpdater::download(const QUrl &url)
     m_label->setText(QStringLiteral("Setup wordt opgehaald"));
     QString error;
     const bool fetched = DownloadToFile(url, path, [this](qint64 received, qint64 total) {
-        showProgress(received, total);
+        ShowDownloadProgress(received, total);
     }, &error);
     if (!fetched) {
         WriteLocalLog(QStringLiteral("Update : ") + error);
@@ -150,7 +150,7 @@ TUpdater::Outcome TUpdater::download(const QUrl &url)
     return Outcome::Started;
 }
 
-void TUpdater::showProgress(qint64 received, qint64 total)
+void TUpdater::ShowDownloadProgress(qint64 received, qint64 total)
 {
     if (total <= 0 || received >= total) {
         m_progress->hide();

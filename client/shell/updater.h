@@ -55,11 +55,12 @@ public:
 
     // The click on lblUpdate.
     Outcome Run();
+    // pbDownload shows received of total, visible until they are equal.
+    void ShowDownloadProgress(qint64 received, qint64 total);
 
 private:
     Outcome runUpdate();
     Outcome download(const QUrl &url);
-    void showProgress(qint64 received, qint64 total);
 
     TUpdateNotice *m_notice;
     QLabel *m_label;

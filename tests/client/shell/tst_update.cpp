@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,9 +74,11 @@ private Q_SLOTS:
     void verifySignature_data();
     void verifySignature();
     void publisherKeySetting();
+    void releaseSignedWithScript();
     void update_data();
     void update();
     void secondClickWhileRunningIsIgnored();
+    void progressBar();
 
 private:
     QTemporaryDir m_dir;
@@ -202,6 +206,35 @@ void TestUpdate::publisherKeySetting()
     QFile::remove(ini);
 }
 
+void TestUpdate::releaseSignedWithScript()
+{
+    // What scripts/sign-release makes is what the client accepts.
+    const QString script = qEnvironmentVariable("TESSARO_SOURCE_DIR") + u"/scripts/sign-release"_qs;
+    if (!QFile::exists(script) || QStandardPaths::findExecutable(u"openssl"_qs).isEmpty())
+        QSKIP("scripts/sign-release or openssl not available");
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath(u"publisher.pem"_qs);
+    const QString setup = dir.filePath(u"TessaroSetup.exe"_qs);
+    QVERIFY(writeFile(setup, m_installer));
+    auto run = [&](const QStringList &arguments) {
+        QProcess process;
+        process.start(script, arguments);
+        process.waitForFinished(30000);
+        return process.exitCode() == 0 ? QString::fromLatin1(process.readAllStandardOutput()) : QString();
+    };
+    const QString iniLines = run({u"keygen"_qs, keyFile});
+    QVERIFY(iniLines.startsWith(u"[UPDATE]\npublisherkey="_qs));
+    QVERIFY(!run({u"sign"_qs, keyFile, setup}).isEmpty());
+    const QString ini = dir.filePath(u"Tessaro.ini"_qs);
+    QVERIFY(writeFile(ini, iniLines.toLatin1()));
+    QFile sig(setup + u".sig"_qs);
+    QVERIFY(sig.open(QIODevice::ReadOnly));
+    const QByteArray signature = sig.readAll();
+    QString error;
+    QVERIFY2(VerifyUpdateSignature(setup, signature, ReadPublisherKey(ini), &error), qPrintable(error));
+    QVERIFY(!VerifyUpdateSignature(setup, signature, m_keys.publicKey));
+}
+
 void TestUpdate::update_data()
 {
     QTest::addColumn<QString>("location");
@@ -249,7 +282,7 @@ void TestUpdate::update()
 
     LoopbackHttpServer server;
     QVERIFY(server.start());
-    server.setResource(u"/TessaroSetup.exe"_qs, {200, m_installer, installerCut, 512 * 1024});
+    server.setResource(u"/TessaroSetup.exe"_qs, {200, m_installer, installerCut, 1024 * 1024});
     if (signature == 1)
         server.setResource(u"/TessaroSetup.exe.sig"_qs, sign(m_installer, m_keys.secretKey));
     else if (signature == 2)
@@ -309,8 +342,6 @@ void TestUpdate::update()
         QCOMPARE(QFile::exists(setupPath), isStarted);
         QCOMPARE(label.text(), isStarted ? u"Setup wordt opgehaald"_qs : UpdateNoticeText(u"9.1.0.2"_qs));
     }
-    if (isStarted)
-        QCOMPARE(progress.maximum(), int(m_installer.size()));   // the bar followed the download
 }
 
 void TestUpdate::secondClickWhileRunningIsIgnored()
@@ -335,6 +366,27 @@ void TestUpdate::secondClickWhileRunningIsIgnored()
     QCOMPARE(instance.Run(), TUpdater::Outcome::InvalidLocation);
     QCOMPARE(asked, 1);
     QCOMPARE(inner, TUpdater::Outcome::Declined);
+}
+
+void TestUpdate::progressBar()
+{
+    QLabel label;
+    QProgressBar progress;
+    TUpdateNotice notice(&label);
+    TUpdater updater(&notice, &label, &progress, {});
+    QVERIFY(progress.isHidden());
+    updater.ShowDownloadProgress(0, -1);   // length not known yet
+    QVERIFY(progress.isHidden());
+    updater.ShowDownloadProgress(1500, 3000);
+    QVERIFY(!progress.isHidden());
+    QCOMPARE(progress.maximum(), 3000);
+    QCOMPARE(progress.value(), 1500);
+    updater.ShowDownloadProgress(3000, 3000);
+    QVERIFY(progress.isHidden());
+    // Beyond what a progress bar counts: scaled, still proportional.
+    updater.ShowDownloadProgress(qint64(3) << 31, qint64(6) << 31);
+    QVERIFY(!progress.isHidden());
+    QCOMPARE(progress.value() * 2, progress.maximum());
 }
 
 QTEST_MAIN(TestUpdate)

@@ -7,6 +7,8 @@
 
 namespace {
 constexpr qint64 kMaxRequestBytes = 16 * 1024;
+// Gap between the pieces of a body sent in pieces, as a slow line delivers it.
+constexpr int kChunkGapMs = 25;
 }
 
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
@@ -63,5 +65,5 @@ void LoopbackHttpServer::sendChunks(QTcpSocket *socket, QByteArray rest, int chu
         socket->disconnectFromHost();
         return;
     }
-    QTimer::singleShot(5, socket, [this, socket, rest, chunkBytes] { sendChunks(socket, rest, chunkBytes); });
+    QTimer::singleShot(kChunkGapMs, socket, [this, socket, rest, chunkBytes] { sendChunks(socket, rest, chunkBytes); });
 }

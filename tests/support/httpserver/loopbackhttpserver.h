@@ -20,7 +20,7 @@ public:
         int status = 200;
         QByteArray body;
         qint64 sendBytes = -1;   // -1: the whole body
-        int chunkBytes = 0;      // > 0: the body goes out in pieces of this size, 5 ms apart
+        int chunkBytes = 0;      // > 0: the body goes out in pieces of this size, 25 ms apart
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
