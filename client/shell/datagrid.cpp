@@ -4,7 +4,6 @@
 #include "gridparts.h"
 #include "shellstyle.h"
 
-#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -76,7 +75,7 @@ TDataGrid::TDataGrid(QWidget *parent)
     connect(header, &QHeaderView::customContextMenuRequested, this, &TDataGrid::showHeaderMenu);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!m_applying && column < m_state.size() && size > 0)
-            m_state[column].width = size;
+            m_state[column].width = qMax(1, int(size / m_fitScale));
         m_footer->update();
     });
     connect(header, &QHeaderView::sectionMoved, this, [this] {
@@ -126,83 +125,6 @@ void TDataGrid::setColumns(const QList<TGridColumn> &columns)
 int TDataGrid::columnCount() const { return int(m_model->columns().size()); }
 const TGridColumn &TDataGrid::column(int index) const { return m_model->columns().at(index); }
 int TDataGrid::columnOfField(const QString &field) const { return m_model->columnOfField(field); }
-
-int TDataGrid::columnPosition(int column) const
-{
-    return column >= 0 && column < m_state.size() ? m_view->header()->visualIndex(column) : -1;
-}
-
-void TDataGrid::setColumnPosition(int column, int position)
-{
-    if (column < 0 || column >= m_state.size())
-        return;
-    QHeaderView *header = m_view->header();
-    header->moveSection(header->visualIndex(column), qBound(0, position, header->count() - 1));
-    for (int c = 0; c < m_state.size(); ++c)
-        m_state[c].position = header->visualIndex(c);
-}
-
-bool TDataGrid::columnVisible(int column) const
-{
-    return column >= 0 && column < m_state.size() && m_model->columns()[column].visible;
-}
-
-void TDataGrid::setColumnVisible(int column, bool visible)
-{
-    if (column < 0 || column >= m_state.size())
-        return;
-    m_model->setColumnVisible(column, visible);
-    applyColumnState();
-}
-
-int TDataGrid::columnWidth(int column) const
-{
-    return column >= 0 && column < m_state.size() ? m_state[column].width : -1;
-}
-
-void TDataGrid::setColumnWidth(int column, int width)
-{
-    if (column < 0 || column >= m_state.size() || width <= 0)
-        return;
-    m_state[column].width = width;
-    applyColumnState();
-}
-
-int TDataGrid::columnGroupIndex(int column) const
-{
-    return column >= 0 && column < m_state.size() ? m_model->columns()[column].groupIndex : -1;
-}
-
-void TDataGrid::setColumnGroupIndex(int column, int groupIndex)
-{
-    m_model->setGroupIndex(column, groupIndex);
-}
-
-int TDataGrid::columnSortOrder(int column) const
-{
-    return column >= 0 && column < m_state.size() ? m_model->columns()[column].sortOrder : 0;
-}
-
-void TDataGrid::setColumnSortOrder(int column, int sortOrder)
-{
-    int nextIndex = 0;
-    for (const TGridColumn &c : m_model->columns()) {
-        if (c.sortOrder > 0)
-            nextIndex = qMax(nextIndex, c.sortIndex + 1);
-    }
-    m_model->setSortOrder(column, sortOrder, nextIndex);
-}
-
-void TDataGrid::sortByColumn(int column, int sortOrder)
-{
-    m_model->clearSorting();
-    m_model->setSortOrder(column, sortOrder, 0);
-}
-
-void TDataGrid::onSectionClicked(int column)
-{
-    sortByColumn(column, columnSortOrder(column) == 1 ? 2 : 1);
-}
 
 void TDataGrid::addColorRule(const TColorRule &rule)
 {
@@ -268,27 +190,6 @@ TCellStyle TDataGrid::cellStyle(int sourceRow, int column, bool selected, bool a
 QString TDataGrid::footerText(int column) const
 {
     return m_model->footerText(column);
-}
-
-void TDataGrid::applyColumnState()
-{
-    m_applying = true;
-    QHeaderView *header = m_view->header();
-    // Place columns by position, lowest first, so earlier moves are not undone.
-    QList<int> order;
-    for (int c = 0; c < m_state.size(); ++c)
-        order.append(c);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_state[a].position < m_state[b].position; });
-    for (int target = 0; target < order.size() && target < header->count(); ++target)
-        header->moveSection(header->visualIndex(order[target]), target);
-    for (int c = 0; c < m_state.size() && c < header->count(); ++c) {
-        const TGridColumn &declared = m_model->columns()[c];
-        header->setSectionHidden(c, !declared.visible || declared.groupIndex >= 0);
-        header->resizeSection(c, m_state[c].width);
-        m_state[c].position = header->visualIndex(c);
-    }
-    m_applying = false;
-    m_footer->update();
 }
 
 void TDataGrid::afterRebuild()
@@ -436,34 +337,4 @@ bool TDataGrid::incrementalSearch(const QString &text)
         }
     }
     return false;
-}
-
-void TDataGrid::showHeaderMenu(const QPoint &pos)
-{
-    QHeaderView *header = m_view->header();
-    const int column = header->logicalIndexAt(pos);
-    QMenu menu(this);
-    if (column >= 0) {
-        menu.addAction(QStringLiteral("Oplopend sorteren"), this, [this, column] { sortByColumn(column, 1); });
-        menu.addAction(QStringLiteral("Aflopend sorteren"), this, [this, column] { sortByColumn(column, 2); });
-        menu.addAction(QStringLiteral("Sortering wissen"), this, [this, column] { setColumnSortOrder(column, 0); });
-        menu.addSeparator();
-        menu.addAction(QStringLiteral("Groeperen op deze kolom"), this, [this, column] {
-            setColumnGroupIndex(column, int(m_model->groupedColumns().size()));
-        });
-    }
-    if (!m_model->groupedColumns().isEmpty()) {
-        menu.addAction(QStringLiteral("Groepering opheffen"), this, [this] {
-            for (int c : m_model->groupedColumns())
-                m_model->setGroupIndex(c, -1);
-        });
-    }
-    QMenu *customize = menu.addMenu(customizeText());
-    for (int c = 0; c < columnCount(); ++c) {
-        QAction *toggle = customize->addAction(this->column(c).shownCaption());
-        toggle->setCheckable(true);
-        toggle->setChecked(columnVisible(c));
-        connect(toggle, &QAction::toggled, this, [this, c](bool on) { setColumnVisible(c, on); });
-    }
-    menu.exec(header->mapToGlobal(pos));
 }

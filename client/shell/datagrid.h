@@ -66,6 +66,8 @@ public:
     void setShowGroupPanel(bool on);
     void setShowFooter(bool on);
     void setBorderless();
+    // Column widths fit the window, keeping their proportions.
+    void setFitColumnsToWidth(bool on);
     // The field that identifies a row; the focused row is found again by it after a reload.
     void setKeyField(const QString &field) { m_keyField = field; }
 
@@ -126,4 +128,6 @@ private:
     QSet<QString> m_collapsedGroups;
     bool m_applying = false;
     bool m_showFooter = true;
+    bool m_fitWidth = false;
+    double m_fitScale = 1.0;
 };

@@ -36,6 +36,13 @@ QString text(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// A refused operation becomes a failure carrying the dataset's reason.
+void check(bool done, const AbstractDataSet &dataset)
+{
+    if (!done)
+        throw std::runtime_error(dataset.lastError().toStdString());
+}
+
 bool sameValue(const QVariant &current, const QVariant &wanted)
 {
     if (DisplayFormat::isNumeric(current) && DisplayFormat::isNumeric(wanted))
@@ -80,7 +87,7 @@ bool RefreshDataSet(AbstractDataSet *dataset)
         SuspendedDisplay suspended(dataset);
         if (dataset->isActive())
             dataset->close();
-        dataset->open();
+        check(dataset->open(), *dataset);
         return true;
     } catch (const std::exception &e) {
         WriteLocalLog(QStringLiteral("RefreshDataSet : ") + text(e));
@@ -112,7 +119,7 @@ bool DataSetFilter(AbstractDataSet *dataset, const QString &filter, bool on, boo
             SuspendedDisplay suspended(dataset);
             dataset->setFiltered(false);
             if (on) {
-                dataset->setFilterText(filter);
+                check(dataset->setFilterText(filter), *dataset);
                 dataset->setFiltered(true);
             }
         }

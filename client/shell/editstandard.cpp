@@ -6,6 +6,7 @@
 #include "titlepanel.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QVBoxLayout>
 
 TfrmEditStandard::TfrmEditStandard(QWidget *parent)
@@ -32,7 +33,25 @@ TfrmEditStandard::TfrmEditStandard(QWidget *parent)
     layout->addWidget(PNLTITLE);
     layout->addWidget(pnlMain, 1);
     layout->addWidget(m_toolbar);
-    setStyleSheet(QStringLiteral("TfrmEditStandard { border: 1px solid #808080; }"));
+}
+
+void TfrmEditStandard::setFrameColor(const QColor &color, int width)
+{
+    m_frameColor = color;
+    m_frameWidth = qMax(1, width);
+    layout()->setContentsMargins(m_frameWidth, m_frameWidth, m_frameWidth, m_frameWidth);
+    update();
+}
+
+void TfrmEditStandard::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    QPen pen(m_frameColor, m_frameWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    const int inset = m_frameWidth / 2;
+    painter.drawRect(rect().adjusted(inset, inset, -inset - (m_frameWidth % 2), -inset - (m_frameWidth % 2)));
 }
 
 void TfrmEditStandard::setTitle(const QString &title)

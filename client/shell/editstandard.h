@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 class QAction;
@@ -25,6 +26,9 @@ public:
     QAction *acOK() const { return m_acOK; }
     QAction *acCancel() const { return m_acCancel; }
 
+    // The thin frame around the borderless dialog.
+    void setFrameColor(const QColor &color, int width = 1);
+
     // Confirms and closes; subclasses bind their grid's double click here.
     void confirm();
     void cancel();
@@ -33,6 +37,7 @@ protected:
     // Runs when OK is chosen; returning false keeps the dialog open.
     virtual bool acceptInput() { return true; }
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
     TTitlePanel *PNLTITLE;
     QWidget *pnlMain;
@@ -42,4 +47,6 @@ private:
     QAction *m_acOK;
     QAction *m_acCancel;
     bool m_confirmed = false;
+    QColor m_frameColor{0x80, 0x80, 0x80};
+    int m_frameWidth = 1;
 };

@@ -48,6 +48,13 @@ void TGridView::paintEvent(QPaintEvent *event)
     }
 }
 
+void TGridView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    if (m_grid->m_fitWidth)
+        m_grid->applyColumnState();
+}
+
 void TGridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (m_grid->gridModel()->isGroupRow(index)) {

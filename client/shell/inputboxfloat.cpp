@@ -20,11 +20,11 @@ constexpr double kUnreadable = -1;
 // Compares on two decimals: value × 100 cut to a whole number. The product is nudged by far less
 // than a cent first, so that a binary rounding error (2,51 × 100 = 250,999…) cannot cut off a
 // whole cent, while 0,995 still cuts to 99.
-long long cents(double value)
+double cents(double value)
 {
     constexpr double kBinaryError = 1e-7;
     const double scaled = value * 100;
-    return static_cast<long long>(std::trunc(scaled + (scaled >= 0 ? kBinaryError : -kBinaryError)));
+    return std::trunc(scaled + (scaled >= 0 ? kBinaryError : -kBinaryError));
 }
 
 QLocale workstationLocale()
@@ -62,8 +62,7 @@ TfrmInputBoxFloat::TfrmInputBoxFloat(const QString &title, const QString &label,
 {
     setObjectName(QStringLiteral("frmInputBoxFloat"));
     setTitle(title);
-    setStyleSheet(QStringLiteral("TfrmInputBoxFloat { border: 2px solid #FF0000; }"));
-    layout()->setContentsMargins(2, 2, 2, 2);
+    setFrameColor(QColor(0xFF, 0x00, 0x00), 2);
     acOK()->setText(QStringLiteral("F2 : &OK"));
     acCancel()->setText(QStringLiteral("F12 : &CANCEL"));
 

@@ -2,7 +2,9 @@
 
 #include "titlepanel.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -41,8 +43,11 @@ TfrmProgress *CurrentProgressWindow()
 void ShowProgress(int total, int position, const QString &caption)
 {
     try {
-        if (!g_progress)
+        if (!g_progress) {
             g_progress = new TfrmProgress;
+            if (const QScreen *screen = QGuiApplication::primaryScreen())
+                g_progress->move(screen->availableGeometry().center() - g_progress->rect().center());
+        }
         if (position < total) {
             g_progress->raise();
             g_progress->progressBar->setRange(0, total);

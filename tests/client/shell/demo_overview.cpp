@@ -110,6 +110,7 @@ int main(int argc, char **argv)
         }
     });
     grid->setEmptyText(QStringLiteral("Geen partij informatie weer te geven"));
+    grid->setFitColumnsToWidth(true);
     if (app.arguments().contains(QStringLiteral("--group")))
         grid->setColumnGroupIndex(2, 0);
     screen.setSizeToMonitor(false);

@@ -5,10 +5,9 @@
 #include <QList>
 #include <QVariantMap>
 
-#include <stdexcept>
 
-// A tiny in-memory dataset for the helper tests. A filter is "field=prefix"; any other text,
-// like a failing server, throws.
+// A tiny in-memory dataset for the helper tests. A filter is "field=prefix"; any other text is
+// refused, and failOpen refuses to open, like a server that went away.
 class MemoryDataSet : public AbstractDataSet
 {
 public:
@@ -22,13 +21,16 @@ public:
     int maxSuspendDepth = 0;
 
     bool isActive() const override { return active; }
-    void open() override
+    bool open() override
     {
-        if (failOpen)
-            throw std::runtime_error("verbinding verbroken");
+        if (failOpen) {
+            error = QStringLiteral("verbinding verbroken");
+            return false;
+        }
         active = true;
         ++opens;
         current = 0;
+        return true;
     }
     void close() override
     {
@@ -40,7 +42,7 @@ public:
     {
         const QList<int> shown = visibleRows();
         if (!active || shown.isEmpty())
-            throw std::runtime_error("dataset not open");
+            return QVariant();
         return rows[shown.value(current)].value(field.toLower());
     }
     bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partialKey) override
@@ -57,19 +59,24 @@ public:
         return false;
     }
     bool isFiltered() const override { return filtered; }
-    void setFiltered(bool on) override
-    {
-        if (on && !filter.contains(u'='))
-            throw std::runtime_error("ongeldig filter");
-        filtered = on;
-    }
+    void setFiltered(bool on) override { filtered = on; }
     QString filterText() const override { return filter; }
-    void setFilterText(const QString &text) override { filter = text; }
+    bool setFilterText(const QString &text) override
+    {
+        if (!text.contains(u'=')) {
+            error = QStringLiteral("ongeldig filter");
+            return false;
+        }
+        filter = text;
+        return true;
+    }
+    QString lastError() const override { return error; }
     void disableControls() override { maxSuspendDepth = qMax(maxSuspendDepth, ++suspendDepth); }
     void enableControls() override { --suspendDepth; }
 
     bool filtered = false;
     QString filter;
+    QString error;
 
 private:
     QList<int> visibleRows() const

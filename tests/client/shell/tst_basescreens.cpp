@@ -6,6 +6,7 @@
 #include "mainformlink.h"
 #include "modaldriver.h"
 #include "panel.h"
+#include "screentoolbar.h"
 #include "preparescreen.h"
 #include "standardscreen.h"
 #include "textwindow.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void prepareScreen();
     void helpWindow();
     void localLogViewer();
+    void failingCommandIsLogged();
 
 private:
     QTemporaryDir m_dir;
@@ -294,6 +296,23 @@ void TestBaseScreens::localLogViewer()
     QTest::keyClick(&viewer, Qt::Key_S, Qt::AltModifier);
     PressKey(&viewer, Qt::Key_Escape);
     QVERIFY(!viewer.isVisible());
+}
+
+void TestBaseScreens::failingCommandIsLogged()
+{
+    TfrmStandard screen;
+    screen.setSizeToMonitor(false);
+    screen.toolbar()->addCommand(&screen, QStringLiteral("acSend"), QStringLiteral("F4 : DEFINITIEF VERSTUREN"),
+                                 {QKeySequence(Qt::Key_F4)}, [] { throw std::runtime_error("server weg"); });
+    screen.show();
+    const int before = int(LocalLogFiles(LocalLogFolder()).size());
+    PressKey(&screen, Qt::Key_F4);
+    QVERIFY(screen.isVisible());
+    const QStringList files = LocalLogFiles(LocalLogFolder());
+    QCOMPARE(int(files.size()), before + 1);
+    QFile log(files.last());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().trimmed().endsWith(" : acSendExecute Exception : server weg"));
 }
 
 QTEST_MAIN(TestBaseScreens)

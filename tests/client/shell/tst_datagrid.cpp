@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void selectionCountsDataRowsOnly();
     void incrementalSearch();
     void emptyListAndLiveSource();
+    void columnsFitTheWidth();
+    void groupPanelTakesAndReleasesColumns();
 
 private:
     struct Fixture {
@@ -281,6 +284,56 @@ void TestDataGrid::emptyListAndLiveSource()
     QCOMPARE(grid->focusedSourceRow(), -1);
     grid->resize(600, 200);
     QVERIFY(!grid->grab().isNull());
+    // The dataset going away leaves an empty grid.
+    model->appendRow(new QStandardItem(QStringLiteral("1")));
+    delete model;
+    QCOMPARE(grid->shownRows().size(), 0);
+    QVERIFY(!grid->grab().isNull());
+    delete grid;
+}
+
+void TestDataGrid::columnsFitTheWidth()
+{
+    auto [model, grid] = make();
+    grid->setFitColumnsToWidth(true);
+    grid->resize(1600, 300);
+    grid->show();
+    QHeaderView *header = grid->view()->header();
+    int total = 0;
+    for (int c : grid->shownColumns())
+        total += header->sectionSize(c);
+    QVERIFY(qAbs(total - grid->view()->viewport()->width()) <= grid->shownColumns().size());
+    // Proportions hold (CULTIVAR was declared 180 against 100), the stored widths stay.
+    QVERIFY(qAbs(header->sectionSize(1) * 100 - header->sectionSize(0) * 180) <= 180 * 2);
+    QCOMPARE(grid->columnWidth(1), 180);
+    delete grid;
+}
+
+void TestDataGrid::groupPanelTakesAndReleasesColumns()
+{
+    auto [model, grid] = make();
+    grid->resize(800, 300);
+    grid->show();
+    QWidget *panel = grid->findChild<QWidget *>(QStringLiteral("grpGroupBox"));
+    QVERIFY(panel);
+    // A column header dropped on the panel groups by it.
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-tessaro-grid-column"), QByteArray("2"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &drop);
+    QCOMPARE(grid->columnGroupIndex(2), 0);
+    // Garbage in the drag is ignored.
+    mime->setData(QStringLiteral("application/x-tessaro-grid-column"), QByteArray("99"));
+    QDropEvent bad(QPointF(10, 10), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &bad);
+    QCOMPARE(grid->gridModel()->groupedColumns(), QList<int>{2});
+    // Clicking the grouped column on the panel ungroups it.
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(12, panel->height() / 2));
+    QCOMPARE(grid->columnGroupIndex(2), -1);
+    delete mime;
     delete grid;
 }
 

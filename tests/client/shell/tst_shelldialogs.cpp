@@ -135,6 +135,10 @@ void TestShellDialogs::inputNumber_data()
     QTest::newRow("Enter in the edit confirms")
         << true << 1.0 << true << 10.0 << QStringLiteral("3")
         << QString() << QString() << int(Qt::Key_Return) << true << 3.0;
+    QTest::newRow("huge number against a maximum")
+        << false << 0.0 << true << 1000.0 << QStringLiteral("1e307")
+        << QStringLiteral("\nDE MAXIMUM WAARDE IS INGESTELD OP : 1000") << QStringLiteral("1000")
+        << int(Qt::Key_F2) << true << 1000.0;
     QTest::newRow("negative without checks is not a result")
         << false << 0.0 << false << 0.0 << QStringLiteral("-2")
         << QString() << QString() << int(Qt::Key_F2) << false << -2.0;
