@@ -62,6 +62,7 @@ TfrmMain::TfrmMain(TdmKelvoClient *session, const CommandLine &commandLine, QWid
     bindActions();
     bindKeys();
     createTrayIcon();
+    createUpdater();
     UpdateHeaderLabels();
     ApplyMenuRights();
 }

@@ -16,6 +16,8 @@ class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
 class TdmKelvoClient;
+class TUpdateNotice;
+class TUpdater;
 class TVynMenuButton;
 
 // The main menu: four pages of function-key buttons, the header, the next-match line in the
@@ -73,6 +75,10 @@ public:
     void ShowLogging();
     void SelectGrower();
     void ReloadStartupData();
+    // The update check of the start-up: the notice when the server names a newer version.
+    void CheckForUpdate();
+    TUpdateNotice *updateNotice() const { return m_updateNotice; }
+    TUpdater *updater() const { return m_updater; }
 
     // The grower selection for commission agents: the chosen grower's id, 0 or less for none.
     std::function<int(int userId)> SelectEndUser;
@@ -105,12 +111,15 @@ private:
     void layoutButtons();
     void registerListeners();
     void createTrayIcon();
+    void createUpdater();
 
     TdmKelvoClient *m_session;
     CommandLine m_commandLine;
     std::unique_ptr<TUser> m_user;
     std::array<std::array<TVynMenuButton *, kMenuPositions>, kMenuPageCount> m_buttons{};
     std::function<void()> m_restart;
+    TUpdateNotice *m_updateNotice = nullptr;
+    TUpdater *m_updater = nullptr;
     bool m_terminating = false;
     bool m_closeConfirmed = false;
 };

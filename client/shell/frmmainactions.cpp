@@ -65,8 +65,11 @@ bool TfrmMain::FormCreate()
         try {
             m_user = std::move(user);
             MaxPhotoSize = 100000;
+            ReloadStartupData();
             UpdateHeaderLabels();
             ApplyMenuRights();
+            ShowNewsletter();
+            CheckForUpdate();
             m_session->UpdateUserLogin(m_user->CurrentProducerId);
         } catch (const std::exception &e) {
             WriteLocalLog(QStringLiteral("Login Exception : ") + failureText(e));
