@@ -3,6 +3,7 @@
 #include "auctionserver.h"
 #include "broadcastvalue.h"
 #include "passwordhash.h"
+#include "providerhub.h"
 #include "requestrouter.h"
 #include "schema.h"
 #include "serversession.h"
@@ -74,9 +75,35 @@ RequestResult addRowRoute(RequestContext &context, const QCborMap &params)
     const auto key = context.storage->insertRow(table, row.toMap(), &error);
     if (!key)
         return RequestResult::failure(error);
+    const QCborValue given = row.toMap().value(Schema::table(table)->key);
+    ProviderHub::publish(context.server, Schema::table(table)->name,
+                         {TableChange{given.isString() ? QVariant(given.toString()) : QVariant(*key), std::nullopt, false}},
+                         context.session);
     QCborMap result;
     result.insert(QStringLiteral("key"), *key);
     return RequestResult::success(result);
+}
+
+// Changes one row of a data table (users, master data, lots, bids); the change is pushed to
+// the sessions that have it open. Login and session records are not rows to edit here.
+RequestResult updateRowRoute(RequestContext &context, const QCborMap &params)
+{
+    const TableDef *table = Schema::table(params.value(QStringLiteral("table")).toString());
+    const QCborValue key = params.value(QStringLiteral("key"));
+    const QCborValue row = params.value(QStringLiteral("row"));
+    if (!table || table->name == QLatin1String("tblUserAuth") || table->name == QLatin1String("tblSessions")
+        || !(key.isInteger() || key.isString()) || !row.isMap())
+        return RequestResult::failure(QStringLiteral("updateRow needs a data table, a key and a row"));
+    if (row.toMap().contains(QCborValue(table->key)))
+        return RequestResult::failure(QStringLiteral("the key cannot change"));
+    QString error;
+    const auto before = context.storage->readRow(table->name, key.toVariant(), &error);
+    if (!before)
+        return RequestResult::failure(error.isEmpty() ? QStringLiteral("no such row") : error);
+    if (!context.storage->updateRow(table->name, key.toVariant(), row.toMap(), &error))
+        return RequestResult::failure(error);
+    ProviderHub::publish(context.server, table->name, {TableChange{key.toVariant(), before, false}}, context.session);
+    return RequestResult::success();
 }
 
 // Keeps the settings behind the login values in step with what was broadcast, so a client
@@ -174,6 +201,7 @@ void AdminRequests::registerRoutes(RequestRouter &router)
 {
     router.add(Message::kOpAdmin, QStringLiteral("addUser"), Access::Administrator, addUserRoute);
     router.add(Message::kOpAdmin, QStringLiteral("addRow"), Access::Administrator, addRowRoute);
+    router.add(Message::kOpAdmin, QStringLiteral("updateRow"), Access::Administrator, updateRowRoute);
     router.add(Message::kOpAdmin, QStringLiteral("broadcast"), Access::Administrator, broadcastRoute);
     router.add(Message::kOpAdmin, QStringLiteral("setSetting"), Access::Administrator, setSettingRoute);
     router.add(Message::kOpAdmin, QStringLiteral("loadDemo"), Access::Administrator, loadDemoRoute);

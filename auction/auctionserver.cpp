@@ -88,7 +88,7 @@ void AuctionServer::login(ServerSession *session, const QCborMap &message)
         return;
     }
     if (outcome.verified) {
-        session->setLoggedIn(outcome.userId, outcome.accountType, outcome.sessionRecord);
+        session->setLoggedIn(outcome.userId, outcome.accountType, outcome.userType, outcome.sessionRecord);
         ++m_userSessions[outcome.userId];
     }
     session->send(outcome.answer);
@@ -137,6 +137,16 @@ int AuctionServer::loggedInSessions() const
     for (ServerSession *session : m_sessions)
         count += session->state() == ServerSession::State::LoggedIn ? 1 : 0;
     return count;
+}
+
+QList<ServerSession *> AuctionServer::loggedInSessionList() const
+{
+    QList<ServerSession *> list;
+    for (ServerSession *session : m_sessions) {
+        if (session->state() == ServerSession::State::LoggedIn)
+            list.append(session);
+    }
+    return list;
 }
 
 int AuctionServer::sessionsOfUser(int userId) const

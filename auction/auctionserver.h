@@ -37,6 +37,7 @@ public:
     // Sends a text broadcast to every logged-in session; returns how many got it.
     int broadcastText(const QString &text);
     int loggedInSessions() const;
+    QList<ServerSession *> loggedInSessionList() const;
     int sessionsOfUser(int userId) const;
 
 private:

@@ -119,6 +119,7 @@ LoginService::Result LoginService::check(const QString &userName, const QString 
 
     outcome->userId = user->id;
     outcome->accountType = user->accountType;
+    outcome->userType = user->userType;
     outcome->answer = Message::make(MessageType::LoginAnswer);
     QCborMap values = systemValues();
     values.insert(QStringLiteral("LoginResult"), int(Success));

@@ -33,6 +33,7 @@ public:
         bool verified = false;
         int userId = 0;
         int accountType = 0;
+        int userType = 0;
         qint64 sessionRecord = -1;
         QCborMap answer;
     };

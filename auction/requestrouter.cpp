@@ -1,11 +1,13 @@
 #include "requestrouter.h"
 
 #include "adminrequests.h"
+#include "procedures.h"
+#include "providerrequests.h"
 #include "auctionserver.h"
 #include "serversession.h"
 
 namespace {
-const QLatin1StringView kKnownOps[] = {Message::kOpQuery, Message::kOpProcedure, Message::kOpProviderOpen,
+const QLatin1StringView kKnownOps[] = {Message::kOpQuery, Message::kOpProcedure, Message::kOpProviderOpen, Message::kOpProviderClose,
                                        Message::kOpApply, Message::kOpFetchText, Message::kOpAdmin};
 }
 
@@ -13,6 +15,8 @@ RequestRouter::RequestRouter(AuctionServer *server)
     : m_server(server)
 {
     AdminRequests::registerRoutes(*this);
+    ProviderRequests::registerRoutes(*this);
+    Procedures::registerRoutes(*this);
 }
 
 QString RequestRouter::keyOf(const QString &op, const QString &name)

@@ -11,6 +11,7 @@ struct TableSpec
     const char *name;
     const char *columns;
     const char *key = nullptr;
+    int since = 1;
 };
 
 const TableSpec kTables[] = {
@@ -101,6 +102,7 @@ const TableSpec kTables[] = {
     {"tblLog",
      "logid auto; logtype int; logactie int; logpartij int; loguserid int; logusermutid int;"
      "logomschrijving text(250); logdatum datetime; logselldate datetime"},
+    {"tblUserLogins", "ulgid auto; ulguserid int; ulgmoment datetime", nullptr, 2},
 };
 
 const char *const kMasterData[] = {
@@ -138,9 +140,7 @@ QList<TableDef> buildTables()
 {
     QList<TableDef> tables;
     for (const TableSpec &spec : kTables) {
-        TableDef table{QString::fromLatin1(spec.name), {}, {}};
-        for (const QString &part : QString::fromLatin1(spec.columns).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            table.columns.append(parseColumn(part));
+        TableDef table{QString::fromLatin1(spec.name), {}, Schema::parseColumns(spec.columns), spec.since};
         table.key = spec.key ? QString::fromLatin1(spec.key) : table.columns.first().name;
         tables.append(table);
     }
@@ -168,7 +168,50 @@ const char *const kSupplyView =
     " LEFT JOIN tblUnits unt ON CAST(unt.untid AS TEXT) = s.splunit"
     " LEFT JOIN tblEmballage emb ON CAST(emb.embid AS TEXT) = s.splemballage";
 
+// A transaction with the grower of its lot and the lot's location description.
+const char *const kTransactionView =
+    "SELECT t.*, s.splproducerid AS producerid, loc.locdescription AS LOCATION"
+    " FROM tblTransactions t"
+    " LEFT JOIN tblSupply s ON s.splid = t.trasupplyid"
+    " LEFT JOIN tblLocations loc ON loc.locid = s.spllocationid";
+
+const char *const kFustRelationView =
+    "SELECT f.*, emb.embdescription AS fustname FROM tblFustRelations f"
+    " LEFT JOIN tblEmballage emb ON emb.embid = f.usffustid";
+
+const char *const kSupplyRequestView =
+    "SELECT r.*, clt.cltdescription AS cltdescription, sx.sexdescription AS sexdescription,"
+    " sze.szedescription AS szedescription, cnd.cnddescription AS cndDescription"
+    " FROM tblSupplyRequest r"
+    " LEFT JOIN tblCultivars clt ON CAST(clt.cltid AS TEXT) = r.srqcultivar"
+    " LEFT JOIN tblSex sx ON CAST(sx.sexudb AS TEXT) = r.srqsex"
+    " LEFT JOIN tblSize sze ON CAST(sze.szeid AS TEXT) = r.srqsize"
+    " LEFT JOIN tblConditions cnd ON CAST(cnd.cndid AS TEXT) = r.srqcondition";
+
 } // namespace
+
+QList<ColumnDef> Schema::parseColumns(const char *declaration)
+{
+    QList<ColumnDef> columns;
+    for (const QString &part : QString::fromLatin1(declaration).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        columns.append(parseColumn(part));
+    return columns;
+}
+
+QString Schema::typeName(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::AutoIncrement: return QStringLiteral("auto");
+    case ColumnType::Integer: return QStringLiteral("int");
+    case ColumnType::Float: return QStringLiteral("float");
+    case ColumnType::Boolean: return QStringLiteral("bool");
+    case ColumnType::DateTime: return QStringLiteral("datetime");
+    case ColumnType::Text: return QStringLiteral("text");
+    case ColumnType::Memo: return QStringLiteral("memo");
+    case ColumnType::Blob: return QStringLiteral("blob");
+    }
+    return QString();
+}
 
 const ColumnDef *TableDef::column(const QString &name) const
 {
@@ -189,6 +232,9 @@ const QList<ViewDef> &Schema::views()
 {
     static const QList<ViewDef> views{
         {QStringLiteral("VWSUPPLY"), QString::fromLatin1(kSupplyView)},
+        {QStringLiteral("VWTRANSACTIONS"), QString::fromLatin1(kTransactionView), 2},
+        {QStringLiteral("VWFUSTRELATIONS"), QString::fromLatin1(kFustRelationView), 2},
+        {QStringLiteral("VWSUPPLYREQUEST"), QString::fromLatin1(kSupplyRequestView), 2},
     };
     return views;
 }

@@ -20,6 +20,7 @@ struct TableDef
     QString name;
     QString key;        // primary key column
     QList<ColumnDef> columns;
+    int since = 1;      // the schema version that added it
 
     const ColumnDef *column(const QString &name) const;   // without regard to case
 };
@@ -28,6 +29,7 @@ struct ViewDef
 {
     QString name;
     QString select;     // portable SELECT text, fixed here, never built from input
+    int since = 1;      // the schema version that added it
 };
 
 namespace Schema {
@@ -35,6 +37,13 @@ namespace Schema {
 const QList<TableDef> &tables();
 const QList<ViewDef> &views();
 const TableDef *table(const QString &name);               // without regard to case
+
+// Columns from the compact "name type; ..." declaration (types auto, int, float, bool,
+// datetime, text(n), memo, blob).
+QList<ColumnDef> parseColumns(const char *declaration);
+
+// The type's name on the link, as in the declarations: "auto", "int", "text", ...
+QString typeName(ColumnType type);
 
 // Tables the admin tool may fill as master data.
 bool isMasterData(const QString &table);

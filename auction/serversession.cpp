@@ -42,8 +42,9 @@ bool ServerSession::isAdministrator() const
     return m_state == State::LoggedIn && m_accountType == kAdministratorAccount;
 }
 
-void ServerSession::setLoggedIn(int userId, int accountType, qint64 sessionRecord)
+void ServerSession::setLoggedIn(int userId, int accountType, int userType, qint64 sessionRecord)
 {
+    m_userType = userType;
     m_userId = userId;
     m_accountType = accountType;
     m_sessionRecord = sessionRecord;

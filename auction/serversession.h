@@ -2,6 +2,9 @@
 
 #include "frame.h"
 #include "message.h"
+#include "providerregistration.h"
+
+#include <QHash>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -32,7 +35,11 @@ public:
     int userId() const { return m_userId; }
     int accountType() const { return m_accountType; }
     bool isAdministrator() const;
-    void setLoggedIn(int userId, int accountType, qint64 sessionRecord);
+    int userType() const { return m_userType; }
+    void setLoggedIn(int userId, int accountType, int userType, qint64 sessionRecord);
+
+    // Providers this session opened, by provider name: what rows it receives pushed.
+    QHash<QString, ProviderRegistration> &registrations() { return m_registrations; }
     qint64 sessionRecord() const { return m_sessionRecord; }
 
     void send(const QCborMap &message);
@@ -58,6 +65,8 @@ private:
     QElapsedTimer m_lastActivity;
     int m_userId = 0;
     int m_accountType = 0;
+    int m_userType = 0;
+    QHash<QString, ProviderRegistration> m_registrations;
     qint64 m_sessionRecord = -1;
     bool m_closedEmitted = false;
 };

@@ -27,22 +27,39 @@ bool run(QSqlDatabase &db, const QString &sql, QString *error)
     return true;
 }
 
-bool createInitialSchema(QSqlDatabase &db, const SqlDialect &dialect, QString *error)
+// Creates the tables and views the given schema version added.
+bool createAddedIn(int version, QSqlDatabase &db, const SqlDialect &dialect, QString *error)
 {
     for (const TableDef &table : Schema::tables()) {
-        if (!run(db, dialect.createTable(table), error))
+        if (table.since == version && !run(db, dialect.createTable(table), error))
             return false;
     }
     for (const ViewDef &view : Schema::views()) {
-        if (!run(db, dialect.createView(view), error))
+        if (view.since == version && !run(db, dialect.createView(view), error))
             return false;
     }
+    return true;
+}
+
+bool createInitialSchema(QSqlDatabase &db, const SqlDialect &dialect, QString *error)
+{
+    if (!createAddedIn(1, db, dialect, error))
+        return false;
     return run(db, QStringLiteral("CREATE INDEX ix_supply_producer ON tblSupply (splproducerid)"), error)
         && run(db, QStringLiteral("CREATE INDEX ix_bids_producer ON tblBids (bidproducerid)"), error)
         && run(db, QStringLiteral("CREATE UNIQUE INDEX ix_users_login ON tblUsers (usrloginname)"), error);
 }
 
-const Step kSteps[] = {createInitialSchema};
+// The data contract: the description views of transactions, box relations and supply
+// requests, and the login record of spUpdateUserLogin.
+bool addDataContractViews(QSqlDatabase &db, const SqlDialect &dialect, QString *error)
+{
+    return createAddedIn(2, db, dialect, error)
+        && run(db, QStringLiteral("CREATE INDEX ix_transactions_supply ON tblTransactions (trasupplyid)"), error)
+        && run(db, QStringLiteral("CREATE INDEX ix_fust_user ON tblFustRelations (usfuserid)"), error);
+}
+
+const Step kSteps[] = {createInitialSchema, addDataContractViews};
 
 // Converts a message value to what the column stores; false when type or width do not fit.
 bool toColumnValue(const ColumnDef &column, const QCborValue &value, QVariant *out, QString *error)
@@ -349,4 +366,164 @@ bool Storage::commit()
 void Storage::rollback()
 {
     QSqlDatabase::database(m_connection).rollback();
+}
+
+namespace {
+
+QCborValue toCbor(const ColumnDef &column, const QVariant &value)
+{
+    if (value.isNull())
+        return QCborValue(QCborValue::Null);
+    switch (column.type) {
+    case ColumnType::AutoIncrement:
+    case ColumnType::Integer:
+        return value.toLongLong();
+    case ColumnType::Boolean:
+        return value.toLongLong() != 0;
+    case ColumnType::Float:
+    case ColumnType::DateTime:
+        return value.toDouble();
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return value.toString();
+    case ColumnType::Blob:
+        return value.toByteArray();
+    }
+    return QCborValue(QCborValue::Null);
+}
+
+// The checked name = value pairs of a row for one table.
+bool columnValues(const TableDef &table, const QCborMap &row, QStringList *names, QVariantList *values, QString *error)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        const ColumnDef *column = it.key().isString() ? table.column(it.key().toString()) : nullptr;
+        if (!column) {
+            *error = QStringLiteral("unknown column %1 in %2").arg(it.key().toString(), table.name);
+            return false;
+        }
+        QVariant value;
+        if (!toColumnValue(*column, it.value(), &value, error))
+            return false;
+        *names << column->name;
+        *values << value;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Storage::updateRow(const QString &tableName, const QVariant &key, const QCborMap &row, QString *error)
+{
+    const TableDef *table = Schema::table(tableName);
+    if (!table) {
+        *error = QStringLiteral("unknown table %1").arg(tableName);
+        return false;
+    }
+    QStringList names;
+    QVariantList values;
+    if (!columnValues(*table, row, &names, &values, error))
+        return false;
+    if (names.isEmpty())
+        return true;
+    QStringList assignments;
+    for (const QString &name : std::as_const(names))
+        assignments << name + QStringLiteral(" = ?");
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table->name, assignments.join(QStringLiteral(", ")), table->key));
+    for (const QVariant &value : std::as_const(values))
+        q.addBindValue(value);
+    q.addBindValue(key);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        *error = QStringLiteral("row %1 of %2 no longer exists").arg(key.toString(), table->name);
+        return false;
+    }
+    return true;
+}
+
+bool Storage::deleteRow(const QString &tableName, const QVariant &key, QString *error)
+{
+    const TableDef *table = Schema::table(tableName);
+    if (!table) {
+        *error = QStringLiteral("unknown table %1").arg(tableName);
+        return false;
+    }
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table->name, table->key));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        *error = QStringLiteral("row %1 of %2 no longer exists").arg(key.toString(), table->name);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QCborMap> Storage::readRow(const QString &tableName, const QVariant &key, QString *error)
+{
+    const TableDef *table = Schema::table(tableName);
+    if (!table) {
+        *error = QStringLiteral("unknown table %1").arg(tableName);
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const ColumnDef &c : table->columns)
+        names << c.name;
+    const auto rows = select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(names.join(QStringLiteral(", ")), table->name, table->key),
+                             {key}, table->columns, error);
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    const QCborArray values = rows->first().toArray();
+    QCborMap row;
+    for (qsizetype i = 0; i < table->columns.size(); ++i)
+        row.insert(table->columns[i].name, values.at(i));
+    return row;
+}
+
+std::optional<QCborArray> Storage::select(const QString &sql, const QVariantList &binds,
+                                          const QList<ColumnDef> &types, QString *error)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    for (const QVariant &value : binds)
+        q.addBindValue(value);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QCborArray rows;
+    const int columns = int(types.size());
+    while (q.next()) {
+        QCborArray row;
+        for (int i = 0; i < columns; ++i)
+            row.append(toCbor(types[i], q.value(i)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool Storage::exec(const QString &sql, const QVariantList &binds, QString *error)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &value : binds)
+        q.addBindValue(value);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
 }

@@ -3,7 +3,9 @@
 #include "sqldialect.h"
 
 #include <QByteArray>
+#include <QCborArray>
 #include <QCborMap>
+#include <QVariant>
 #include <QString>
 
 #include <optional>
@@ -53,6 +55,17 @@ public:
     // Returns the key of the new row.
     std::optional<qint64> insertRow(const QString &table, const QCborMap &row, QString *error);
     qint64 countRows(const QString &table, QString *error);
+    // Changes one row by its key after the same checks as insertRow; false when no row has it.
+    bool updateRow(const QString &table, const QVariant &key, const QCborMap &values, QString *error);
+    bool deleteRow(const QString &table, const QVariant &key, QString *error);
+    // A schema table's row by key as CBOR values by column name; empty when missing.
+    std::optional<QCborMap> readRow(const QString &table, const QVariant &key, QString *error);
+
+    // Runs a statement built from schema names only, with every value bound. Rows come back
+    // as CBOR values converted by `types` (one per selected column).
+    std::optional<QCborArray> select(const QString &sql, const QVariantList &binds,
+                                     const QList<ColumnDef> &types, QString *error);
+    bool exec(const QString &sql, const QVariantList &binds, QString *error);
 
     qint64 registerSession(int userId, const QString &address, const QString &app,
                            const QString &appVersion, double start, QString *error);

@@ -57,11 +57,21 @@ inline constexpr QLatin1StringView kNumber{"number"};
 inline constexpr QLatin1StringView kProvider{"provider"};
 inline constexpr QLatin1StringView kRows{"rows"};
 inline constexpr QLatin1StringView kDeletes{"deletes"};
+inline constexpr QLatin1StringView kFields{"fields"};
+inline constexpr QLatin1StringView kFilter{"filter"};
+inline constexpr QLatin1StringView kChanges{"changes"};
+inline constexpr QLatin1StringView kWithBlobs{"withBlobs"};
+inline constexpr QLatin1StringView kKey{"key"};
+inline constexpr QLatin1StringView kKind{"kind"};
+inline constexpr QLatin1StringView kOriginal{"original"};
+inline constexpr QLatin1StringView kResults{"results"};
+inline constexpr QLatin1StringView kRow{"row"};
 
 // Request operations (the "op" of a request).
 inline constexpr QLatin1StringView kOpQuery{"query"};
 inline constexpr QLatin1StringView kOpProcedure{"procedure"};
 inline constexpr QLatin1StringView kOpProviderOpen{"providerOpen"};
+inline constexpr QLatin1StringView kOpProviderClose{"providerClose"};
 inline constexpr QLatin1StringView kOpApply{"apply"};
 inline constexpr QLatin1StringView kOpFetchText{"fetchText"};
 inline constexpr QLatin1StringView kOpAdmin{"admin"};

@@ -40,7 +40,7 @@ ResultSet lotRows(int count)
     ResultSet r;
     r.fields = lotFields();
     r.rows.reserve(count);
-    const double firstDay = DayNumbers::fromDate(QDate(2026, 3, 1));
+    const double firstDay = DayNumber::fromDateTime(QDate(2026, 3, 1).startOfDay());
     for (int i = 0; i < count; ++i) {
         const QString cultivar = QString::fromLatin1(kCultivars[i % 8]);
         const double sell = firstDay + (i % 30);

@@ -1,7 +1,5 @@
 #include "clientdataset.h"
 
-#include "daynumbers.h"
-
 namespace {
 
 QStringList splitNames(const QString &names)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "changelog.h"
+#include "columnstore.h"
 #include "datafield.h"
 #include "fielddef.h"
 #include "filterexpression.h"
-#include "columnstore.h"
 
 #include <QObject>
 #include <QString>
@@ -126,7 +126,6 @@ Q_SIGNALS:
     void currentChanged(int row);
 
 private:
-    friend class DataField;
     // Public calls that may move the cursor hold one of these: currentChanged goes out when
     // the outermost call is done, so a listener never sees the rows half updated.
     class Settle

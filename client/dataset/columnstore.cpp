@@ -103,9 +103,9 @@ QVariant ColumnStore::convert(const FieldDef &field, const QVariant &value, QStr
     case FieldType::DateTime: {
         std::optional<double> day;
         if (type == QMetaType::QDateTime)
-            day = value.toDateTime().isValid() ? std::optional(DayNumbers::fromDateTime(value.toDateTime())) : std::nullopt;
+            day = value.toDateTime().isValid() ? std::optional(DayNumber::fromDateTime(value.toDateTime())) : std::nullopt;
         else if (type == QMetaType::QDate)
-            day = value.toDate().isValid() ? std::optional(DayNumbers::fromDate(value.toDate())) : std::nullopt;
+            day = value.toDate().isValid() ? std::optional(DayNumber::fromDateTime(value.toDate().startOfDay())) : std::nullopt;
         else if (type == QMetaType::QString)
             day = DayNumbers::parse(value.toString());
         else

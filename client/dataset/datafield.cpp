@@ -47,7 +47,7 @@ QString DataField::asString() const
     case FieldType::Float:
         return QString::number(v.toDouble(), 'g', 15);
     case FieldType::DateTime: {
-        const QDateTime moment = DayNumbers::toDateTime(v.toDouble());
+        const QDateTime moment = DayNumber::toDateTime(v.toDouble());
         if (!moment.isValid())
             return {};
         if (moment.time() == QTime(0, 0))
@@ -117,7 +117,7 @@ double DataField::asDateTime() const
 
 QDateTime DataField::asQDateTime() const
 {
-    return isNull() ? QDateTime() : DayNumbers::toDateTime(asDateTime());
+    return isNull() ? QDateTime() : DayNumber::toDateTime(asDateTime());
 }
 
 bool DataField::setValue(const QVariant &value)

@@ -75,7 +75,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const QVariant value = m_dataSet->valueAt(index.row(), index.column());
     if (role != RawValueRole && value.isValid()
         && m_dataSet->fields()[index.column()].type == FieldType::DateTime)
-        return DayNumbers::toDateTime(value.toDouble());
+        return DayNumber::toDateTime(value.toDouble());
     return value;
 }
 

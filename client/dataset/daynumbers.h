@@ -1,19 +1,23 @@
 #pragma once
 
-#include <QDateTime>
-#include <QStringView>
+#include "broadcastvalue.h"
+#include "daynumber.h"
+
+#include <QString>
 
 #include <optional>
 
-// Date-times of the dataset are day numbers: whole days since 30 December 1899 plus the time
-// of day as a fraction, read as wall-clock time.
+// Date-times of the dataset are the link's day numbers (protocol/daynumber.h).
 namespace DayNumbers {
 
-double fromDateTime(const QDateTime &moment);
-double fromDate(QDate date);
-QDateTime toDateTime(double days);   // local time; invalid when out of range
-// A literal as filters write it: "dd-mm-yyyy" (also with "/" or "."), optionally followed by a
-// time "hh:mm" or "hh:mm:ss".
-std::optional<double> parse(QStringView text);
+// A date as the process writes it, "dd-mm-yyyy" (or with "/"), optionally followed by a time
+// "hh:mm" or "hh:mm:ss"; nothing when it is no valid date.
+inline std::optional<double> parse(const QString &text)
+{
+    const std::optional<QDateTime> moment = BroadcastValue::parseDateTime(text);
+    if (!moment)
+        return std::nullopt;
+    return DayNumber::fromDateTime(*moment);
+}
 
 } // namespace DayNumbers

@@ -3,6 +3,8 @@
 #include "filternode.h"
 #include "filterparser.h"
 
+#include <cmath>
+
 using namespace FilterNodes;
 
 namespace FilterNodes {
@@ -178,10 +180,14 @@ private:
         } else {
             // A text against a number counts as that number when it reads as one.
             bool ok = true;
-            const double x = a.isText ? a.text.trimmed().toDouble(&ok) : a.number;
-            const double y = (ok && b.isText) ? b.text.trimmed().toDouble(&ok) : b.number;
+            double x = a.isText ? a.text.trimmed().toDouble(&ok) : a.number;
+            double y = (ok && b.isText) ? b.text.trimmed().toDouble(&ok) : b.number;
             if (!ok)
                 return n.op == Op::Ne;
+            if (n.wholeDay) {
+                x = std::floor(x);
+                y = std::floor(y);
+            }
             c = x < y ? -1 : (x > y ? 1 : 0);
         }
         switch (n.op) {

@@ -30,8 +30,9 @@ struct Node {
     // Field
     int field = -1;
     FieldType type = FieldType::String;
-    // Compare
+    // Compare; a literal date without a time compares with the date part of date-times
     Op op = Op::Eq;
+    bool wholeDay = false;
     // Like, IsNull
     bool negate = false;
     LikePattern pattern;        // Like with a literal pattern

@@ -301,6 +301,8 @@ private:
                 fail(QStringLiteral("'%1' is not a date").arg(literal->text));
                 return false;
             }
+            // A date without a time means that whole day.
+            literal->wholeDay = !literal->text.contains(u':');
             literal->isText = false;
             literal->number = *day;
         } else if (field->type == FieldType::Boolean) {
@@ -328,8 +330,10 @@ private:
         }
         if (!coerce(left.get(), right.get()) || !coerce(right.get(), left.get()))
             return nullptr;
+        const bool wholeDay = left->wholeDay || right->wholeDay;
         auto n = make(Kind::Compare, std::move(left), std::move(right));
         n->op = op;
+        n->wholeDay = wholeDay;
         return n;
     }
 

@@ -1,12 +1,16 @@
 #include "tdmkelvoclient.h"
 
+#include "datasetregistry.h"
 #include "daynumber.h"
 #include "ipv4address.h"
 #include "locallog.h"
 #include "message.h"
+#include "providerdataset.h"
+#include "resultcodec.h"
 #include "serverlink.h"
 #include "sessionclock.h"
 #include "sessionsettings.h"
+#include "storedprocdataset.h"
 #include "vynini.h"
 
 #include <QApplication>
@@ -29,6 +33,11 @@ TdmKelvoClient::TdmKelvoClient(std::shared_ptr<SessionClock> clock, const QStrin
     , m_ini(std::make_unique<TVynIni>())
     , m_settings(std::make_unique<SessionSettings>(m_ini.get(), iniPath.isEmpty() ? SessionSettings::DefaultIniPath() : iniPath))
     , m_link(new ServerLink(this))
+    , m_dataSets(new DataSetRegistry(
+          [this](QLatin1StringView op, const QString &name, const QCborMap &params, QCborMap *result, QString *error) {
+              return Request(op, name, params, result, error);
+          },
+          this))
     , m_tmrTijd(new QTimer(this))
     , m_tmrTijdVerhandel(new QTimer(this))
     , m_tmrCheckalive(new QTimer(this))
@@ -46,6 +55,7 @@ TdmKelvoClient::TdmKelvoClient(std::shared_ptr<SessionClock> clock, const QStrin
     connect(m_link, &ServerLink::textBroadcast, this, &TdmKelvoClient::handleTextBroadcast);
     connect(m_link, &ServerLink::codedMessage, this, &TdmKelvoClient::handleCodedMessage);
     connect(m_link, &ServerLink::connectionState, this, &TdmKelvoClient::handleConnectionState);
+    connect(m_link, &ServerLink::providerBroadcast, m_dataSets, &DataSetRegistry::dispatchBroadcast);
     m_beep = [] {
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
             QApplication::beep();
@@ -108,6 +118,72 @@ void TdmKelvoClient::UpdateUserLogin(int userId)
     QCborMap result;
     QString error;
     Request(Message::kOpProcedure, QStringLiteral("spUpdateUserLogin"), params, &result, &error);
+}
+
+ProviderDataSet *TdmKelvoClient::Provider(const QString &datasetName)
+{
+    return m_dataSets->provider(datasetName);
+}
+
+StoredProcDataSet *TdmKelvoClient::StoredProc(const QString &datasetName)
+{
+    return m_dataSets->storedProc(datasetName);
+}
+
+bool TdmKelvoClient::OpenForGrower(ProviderDataSet *dataSet, int growerId)
+{
+    QString param;
+    QString filterColumn;
+    if (!dataSet || !DataSetRegistry::growerBinding(dataSet->name(), &param, &filterColumn))
+        return false;
+    dataSet->disableControls();
+    dataSet->Close();
+    dataSet->clearParams();
+    dataSet->setParam(param, growerId);
+    dataSet->setProviderFilter(filterColumn + QLatin1Char('=') + QString::number(growerId));
+    const bool opened = dataSet->Open();
+    dataSet->enableControls();
+    return opened;
+}
+
+bool TdmKelvoClient::ApplyUpdates(ProviderDataSet *dataSet)
+{
+    if (!dataSet)
+        return false;
+    if (dataSet->applyUpdates(false))
+        return true;
+    WriteLocalLog(QStringLiteral("ApplyUpdates ") + dataSet->name() + QStringLiteral(" : ") + dataSet->requestError());
+    return false;
+}
+
+bool TdmKelvoClient::ApplyUpdatesWithBlobs(ProviderDataSet *dataSet)
+{
+    if (!dataSet)
+        return false;
+    if (dataSet->applyUpdates(true))
+        return true;
+    WriteLocalLog(QStringLiteral("ApplyUpdatesWithBlobs ") + dataSet->name() + QStringLiteral(" : ") + dataSet->requestError());
+    return false;
+}
+
+QString TdmKelvoClient::FetchTextColumn(ClientDataSet *dataSet, const QString &tableName, const QString &keyField,
+                                        const QString &textField)
+{
+    if (!dataSet || !dataSet->isActive() || dataSet->recNo() < 0)
+        return QString();
+    const int field = dataSet->fieldIndex(keyField);
+    if (field < 0)
+        return QString();
+    QCborMap params;
+    params.insert(QStringLiteral("table"), tableName);
+    params.insert(QStringLiteral("keyField"), keyField);
+    params.insert(QStringLiteral("textField"), textField);
+    params.insert(Message::kKey, ResultCodec::toCbor(dataSet->value(field)));
+    QCborMap result;
+    QString error;
+    if (!Request(Message::kOpFetchText, QStringLiteral("fetchText"), params, &result, &error))
+        return QString();
+    return result.value(Message::kText).toString();
 }
 
 void TdmKelvoClient::MaximizeScreen(QWidget *form)

@@ -13,7 +13,11 @@
 
 class QTimer;
 class QWidget;
+class ClientDataSet;
+class DataSetRegistry;
+class ProviderDataSet;
 class ServerLink;
+class StoredProcDataSet;
 class SessionClock;
 class SessionSettings;
 class TVynIni;
@@ -42,6 +46,24 @@ public:
     bool Request(QLatin1StringView op, const QString &name, const QCborMap &params, QCborMap *result,
                  QString *error);
     void UpdateUserLogin(int userId);
+
+    // The datasets of the data contract, created on first use and owned here. Provider
+    // datasets by their names ("tblSupplyFilteredKweker", "tblUsers", ...; nullptr for any
+    // other name), procedure datasets by theirs ("spGetVersionInfo").
+    ProviderDataSet *Provider(const QString &datasetName);
+    StoredProcDataSet *StoredProc(const QString &datasetName);
+    // Reopens a grower-bound dataset for a grower: display updates suspended, closed,
+    // parameter and provider filter set, opened, display updates resumed. False with the
+    // dataset's requestError() when the open failed.
+    bool OpenForGrower(ProviderDataSet *dataSet, int growerId);
+    // Send the dataset's change log; a failure is written to the local log and leaves the
+    // dataset as it was, the result only tells whether it went through.
+    bool ApplyUpdates(ProviderDataSet *dataSet);
+    bool ApplyUpdatesWithBlobs(ProviderDataSet *dataSet);
+    // The text column of the table row whose key field equals the key field of the dataset's
+    // current row; empty on any failure.
+    QString FetchTextColumn(ClientDataSet *dataSet, const QString &tableName, const QString &keyField,
+                            const QString &textField);
     static void MaximizeScreen(QWidget *form);
 
     // Session state.
@@ -87,6 +109,7 @@ private:
     std::unique_ptr<TVynIni> m_ini;
     std::unique_ptr<SessionSettings> m_settings;
     ServerLink *m_link;
+    DataSetRegistry *m_dataSets;
     SessionState m_state;
     QTimer *m_tmrTijd;
     QTimer *m_tmrTijdVerhandel;

@@ -39,7 +39,7 @@ void TestStorage::migrateIsIdempotent()
         Storage storage{SqlDialect(SqlDialect::Kind::SQLite)};
         QString error;
         QVERIFY2(storage.open(file, &error) && storage.migrate(&error), qPrintable(error));
-        QCOMPARE(storage.schemaVersion(), 1);
+        QCOMPARE(storage.schemaVersion(), 2);
         QCOMPARE(storage.countRows(QStringLiteral("tblSupply"), &error), 0);
     }
 }

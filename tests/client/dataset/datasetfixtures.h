@@ -12,7 +12,7 @@ namespace Fixtures {
 
 inline double day(int d, int m, int y, int hour = 0, int minute = 0)
 {
-    return DayNumbers::fromDateTime(QDateTime(QDate(y, m, d), QTime(hour, minute)));
+    return DayNumber::fromDateTime(QDateTime(QDate(y, m, d), QTime(hour, minute)));
 }
 
 inline const QVariant null;

@@ -33,12 +33,16 @@ void TestDataSetFilter::matches_data()
         << lots << QStringLiteral("((splTotalAmount > 0) or (splIsSelect = 1)) and splSellDate = '15-03-2026'") << QList<int>{1, 2};
     QTest::newRow("supply list without date")
         << lots << QStringLiteral("((splTotalAmount > 0) or (splIsSelect = 1))") << QList<int>{1, 2, 4, 5};
-    QTest::newRow("bid overview on a date, the date-time compares exactly")
-        << lots << QStringLiteral("splTotalAmount > 0 and splSellDate = '16-03-2026'") << QList<int>{5};
-    QTest::newRow("date with a time")
+    QTest::newRow("bid overview on a date, any time of that day")
+        << lots << QStringLiteral("splTotalAmount > 0 and splSellDate = '16-03-2026'") << QList<int>{4, 5};
+    QTest::newRow("date with a time compares exactly")
         << lots << QStringLiteral("splSellDate = '16-03-2026 10:30'") << QList<int>{4};
+    QTest::newRow("date and time, later") << lots << QStringLiteral("splSellDate > '16-03-2026 00:00'") << QList<int>{4};
     QTest::newRow("date range") << lots << QStringLiteral("splSellDate >= '16-03-2026'") << QList<int>{4, 5};
     QTest::newRow("date before") << lots << QStringLiteral("splSellDate < '16/03/2026'") << QList<int>{1, 2, 3};
+    QTest::newRow("after a day") << lots << QStringLiteral("splSellDate > '15-03-2026'") << QList<int>{4, 5};
+    QTest::newRow("on or before a day") << lots << QStringLiteral("'16-03-2026' >= splSellDate") << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("other day") << lots << QStringLiteral("splSellDate <> '15-03-2026'") << QList<int>{4, 5};
     QTest::newRow("inactive supply") << lots << QStringLiteral("splTotalAmount > 0 and splStatus = 2") << QList<int>{4};
     QTest::newRow("location with blanks") << lots << QStringLiteral("splLocationid = 5") << QList<int>{1, 3};
     QTest::newRow("location without blanks") << lots << QStringLiteral("spllocationid=7") << QList<int>{2, 5};

@@ -39,6 +39,16 @@ void TestDataSetModel::columnsAndValues()
     QCOMPARE(model.data(model.index(3, 3), DataSetModel::RawValueRole), QVariant(day(16, 3, 2026, 10, 30)));
     QVERIFY(!model.data(model.index(1, 7)).isValid());   // null
     QVERIFY(!model.data(model.index(0, 1), Qt::BackgroundRole).isValid());
+
+    // A dataset that goes away leaves an empty model, not a dangling one.
+    auto *owned = new ClientDataSet;
+    QVERIFY(owned->open(users()));
+    model.setDataSet(owned);
+    QCOMPARE(model.rowCount(), 5);
+    delete owned;
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
+    QVERIFY(!model.data(model.index(0, 0)).isValid());
 }
 
 void TestDataSetModel::followsFilterAndIndex()
