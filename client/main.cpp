@@ -1,11 +1,13 @@
 #include "commandline.h"
-#include "registrysettings.h"
-#include "sessionsettings.h"
+#include "frmmain.h"
 #include "singleinstance.h"
-#include "vynini.h"
+#include "tdmkelvoclient.h"
 
 #include <QApplication>
-#include <QDir>
+
+#ifndef TESSARO_FILE_VERSION
+#define TESSARO_FILE_VERSION "0.0.0.0"
+#endif
 
 namespace {
 // How long a restarted client waits for the instance that started it to end.
@@ -16,7 +18,11 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("KELVO"));
+    // The file description and file version the screens show ("TESSARO v9.1.0.2").
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_FILE_VERSION));
+    // The main form ends the program, not the last window (the login screen closes first).
+    QApplication::setQuitOnLastWindowClosed(false);
     const CommandLine commandLine = CommandLine::fromApplication();
 
     // A second instance ends at once and shows nothing.
@@ -24,15 +30,12 @@ int main(int argc, char *argv[])
     if (!guard.tryAcquire(commandLine.isRestart() ? kRestartWaitMs : 0))
         return 0;
 
-    // Session creation: the settings of Tessaro.ini.
-    TVynIni ini;
-    SessionSettings settings(&ini);
-    settings.Read();
-
-    // Main form creation: the launcher finds the client through this value.
-    WriteRegistryString(RegistryRoot::CurrentUser, kelvoRegistryKey(), QStringLiteral("TESSARO"),
-                        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
-
-    // There is no main window yet, so there is no message loop to run.
-    return 0;
+    // Session creation: connection, date format, Tessaro.ini.
+    TdmKelvoClient session;
+    // Main form creation: registry value, font, login, start-up loading, menu.
+    TfrmMain mainForm(&session, commandLine);
+    if (!mainForm.FormCreate())
+        return 0;
+    mainForm.showMaximized();
+    return app.exec();
 }
