@@ -18,6 +18,7 @@ class TestProviders : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void everyProviderOpens();
     void lotChangedByColleagueArrivesOtherGrowerNever();
     void rejectedApplyLeavesBothSidesUnchanged();
     void bidCountFollowsBids();
@@ -122,6 +123,34 @@ int TestProviders::lotCount()
     params.insert(Message::kParams, QCborMap{{QStringLiteral("producerid"), m_growerB}});
     staff->call(Message::kOpProviderOpen, QStringLiteral("dmKelvo.apSupplyFilteredKweker"), params, &b, &error);
     return int(a.value(Message::kRows).toArray().size() + b.value(Message::kRows).toArray().size());
+}
+
+void TestProviders::everyProviderOpens()
+{
+    auto staff = login(QStringLiteral("staff"));
+    QVERIFY(staff);
+    const QStringList growerBound{QStringLiteral("tblSupplyFilteredKweker"), QStringLiteral("tblBidsFilteredKweker"),
+                                  QStringLiteral("tblTransactionsFilteredKweker"), QStringLiteral("tblFustRelationsFiltered")};
+    const QStringList others{QStringLiteral("tblUsers"), QStringLiteral("tblLocations"), QStringLiteral("tblSaleDates"),
+                             QStringLiteral("tblNewsletter"), QStringLiteral("tblCultivars"), QStringLiteral("tblSex"),
+                             QStringLiteral("tblDivision"), QStringLiteral("tblSize"), QStringLiteral("tblUnits"),
+                             QStringLiteral("tblEmballage"), QStringLiteral("tblCountry")};
+    for (const QString &name : growerBound) {
+        ProviderDataSet *dataSet = staff->Provider(name);
+        QVERIFY2(staff->OpenForGrower(dataSet, m_growerA), qPrintable(name + QLatin1Char(' ') + dataSet->requestError()));
+    }
+    for (const QString &name : others) {
+        ProviderDataSet *dataSet = staff->Provider(name);
+        QVERIFY2(dataSet->Open(), qPrintable(name + QLatin1Char(' ') + dataSet->requestError()));
+    }
+    ProviderDataSet *requests = staff->Provider(QStringLiteral("tblSupplyRequestUser"));
+    requests->setParam(QStringLiteral("userid"), m_growerB);
+    QVERIFY2(requests->Open(), qPrintable(requests->requestError()));
+    QVERIFY(requests->fieldIndex(QStringLiteral("cndDescription")) >= 0);
+    QVERIFY(staff->Provider(QStringLiteral("tblTransactionsFilteredKweker"))->fieldIndex(QStringLiteral("LOCATION")) >= 0);
+    QVERIFY(staff->Provider(QStringLiteral("tblFustRelationsFiltered"))->fieldIndex(QStringLiteral("fustname")) >= 0);
+    QVERIFY(!staff->Provider(QStringLiteral("tblNoSuchTable")));
+    QVERIFY(staff->Provider(QStringLiteral("tblUsers"))->recordCount() >= 4);
 }
 
 void TestProviders::lotChangedByColleagueArrivesOtherGrowerNever()
