@@ -25,6 +25,7 @@ private Q_SLOTS:
 private:
     QString registeredPath() const;
     QProcess *startTessaro(const QStringList &arguments);
+    void stopTessaro(QProcess *process);
 
     QTemporaryDir m_root;
     QString m_program;
@@ -75,14 +76,20 @@ QProcess *TestTessaro::startTessaro(const QStringList &arguments)
     return process;
 }
 
+// The client stays on its login screen, waiting for input; the test ends it.
+void TestTessaro::stopTessaro(QProcess *process)
+{
+    process->kill();
+    QVERIFY(process->waitForFinished(5000));
+}
+
 void TestTessaro::startWritesTheClientPath()
 {
-    QProcess *tessaro = startTessaro({QStringLiteral("-user=JAN"), QStringLiteral("-pass=geheim")});
-    QVERIFY(tessaro->waitForFinished(15000));
-    QCOMPARE(tessaro->exitCode(), 0);
-    QCOMPARE(registeredPath(), m_program);
-    QVERIFY(!QFile::exists(m_lockPath));
-    QVERIFY(!QDir(m_root.filePath(QStringLiteral("app/LOGGING"))).exists());
+    QProcess *tessaro = startTessaro({});
+    QTRY_COMPARE_WITH_TIMEOUT(registeredPath(), m_program, 15000);
+    QCOMPARE(tessaro->state(), QProcess::Running);
+    QVERIFY(QFile::exists(m_lockPath));
+    stopTessaro(tessaro);
 }
 
 void TestTessaro::secondInstanceEndsSilently()
@@ -109,10 +116,11 @@ void TestTessaro::restartedInstanceWaitsForTheFirst()
     QVERIFY(restarted->waitForStarted(5000));
     QTest::qWait(500);
     QCOMPARE(restarted->state(), QProcess::Running);
+    QCOMPARE(registeredPath(), QString());
     running.reset(); // the first instance ends
-    QVERIFY(restarted->waitForFinished(15000));
-    QCOMPARE(restarted->exitCode(), 0);
-    QCOMPARE(registeredPath(), m_program);
+    QTRY_COMPARE_WITH_TIMEOUT(registeredPath(), m_program, 15000);
+    QCOMPARE(restarted->state(), QProcess::Running);
+    stopTessaro(restarted);
 }
 
 
@@ -131,10 +139,9 @@ void TestTessaro::lockOfACrashedInstanceIsTakenOver()
     lock.close();
 
     QProcess *tessaro = startTessaro({});
-    QVERIFY(tessaro->waitForFinished(15000));
-    QCOMPARE(tessaro->exitCode(), 0);
-    QCOMPARE(registeredPath(), m_program);
-    QVERIFY(!QFile::exists(m_lockPath));
+    QTRY_COMPARE_WITH_TIMEOUT(registeredPath(), m_program, 15000);
+    QCOMPARE(tessaro->state(), QProcess::Running);
+    stopTessaro(tessaro);
 }
 
 QTEST_GUILESS_MAIN(TestTessaro)
