@@ -71,13 +71,14 @@ void LoadEdiTables(TdmKelvoClient *session, const QString &folder)
     }
 }
 
-int LoadStartupData(TdmKelvoClient *session, const TUser &user)
+int LoadStartupData(TdmKelvoClient *session, const TUser &user, const ProgressReporter &progress)
 {
+    const ProgressReporter show = progress ? progress : ProgressReporter(ShowProgress);
     const int grower = user.CurrentProducerId;
     int step = 0;
-    auto announce = [session, &step](const QString &caption) {
+    auto announce = [session, &step, &show](const QString &caption) {
         session->tmrCheckaliveTimer();   // the keep-alive message
-        ShowProgress(kStartupSteps, ++step, caption);
+        show(kStartupSteps, ++step, caption);
     };
     announce(QStringLiteral("INLADEN AANVOER"));
     openForGrower(session, QStringLiteral("tblSupplyFilteredKweker"), grower);
@@ -120,7 +121,7 @@ int LoadStartupData(TdmKelvoClient *session, const TUser &user)
         if (!opened)
             ShowWarning(subNrs->requestError());
     }
-    ShowProgress(kStartupSteps, kStartupSteps, QString());
+    show(kStartupSteps, kStartupSteps, QString());
     return boxRelations;
 }
 

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class TdmKelvoClient;
 struct TUser;
 
@@ -16,8 +18,9 @@ void LoadEdiTables(TdmKelvoClient *session, const QString &folder);
 
 // The grower's lots, box relations, bids and transactions and the shared lists, with a
 // keep-alive before each step. Throws on a failure of a step that does not catch its own.
-// Returns the box-relation count.
-int LoadStartupData(TdmKelvoClient *session, const TUser &user);
+// Returns the box-relation count. `progress` shows each step (ShowProgress by default).
+using ProgressReporter = std::function<void(int total, int position, const QString &caption)>;
+int LoadStartupData(TdmKelvoClient *session, const TUser &user, const ProgressReporter &progress = {});
 
 // Fills the profile from the user row of CurrentProducerId; false when the list is not open,
 // the row is missing or reading fails.
