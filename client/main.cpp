@@ -37,5 +37,8 @@ int main(int argc, char *argv[])
     if (!mainForm.FormCreate())
         return 0;
     mainForm.showMaximized();
+    // The keys act on the active window; after the login screen closes that is the menu.
+    mainForm.raise();
+    mainForm.activateWindow();
     return app.exec();
 }

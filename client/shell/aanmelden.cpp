@@ -8,7 +8,9 @@
 #include "standardscreen.h"
 #include "tdmkelvoclient.h"
 #include "titlepanel.h"
-#include "userdetails.h"
+#include "startupdata.h"
+#include "storedprocdataset.h"
+#include "apppaths.h"
 #include "warningdialog.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -173,8 +176,10 @@ void TfrmAanmelden::acAnnulerenExecute()
 
 void TfrmAanmelden::HandleAstaLoginResult(bool verified, int userType, int loginResult, const LoginValues &values)
 {
-    Q_UNUSED(verified);
     Q_UNUSED(userType);
+    // The master data comes first at every verified login.
+    if (verified)
+        LoadEdiTables(m_session, PathNextToExecutable(QStringLiteral("edi")) + QLatin1Char('/'));
     lblConnect->hide();
     switch (loginResult) {
     case 0:
@@ -212,12 +217,14 @@ void TfrmAanmelden::loginSucceeded(const LoginValues &values)
     try {
         m_session->SaveLogin(cbAutoSave->isChecked(), edUser->text(), edPassword->text());
         auto user = std::make_unique<TUser>(TUser::FromLogin(values));
-        const std::optional<QCborMap> details = FetchUserDetails(m_session, user->CurrentProducerId);
-        if (details) {
-            const QCborValue intermediary = details->value(QStringLiteral("usrIntermediair"));
-            if (!intermediary.isNull() && !intermediary.isUndefined())
-                user->Intermediary = intermediary.toBool() || intermediary.toInteger() != 0;
-        }
+        StoredProcDataSet *details = m_session->StoredProc(QStringLiteral("spGetUserDetails"));
+        details->Close();
+        details->setParam(QStringLiteral("@UserID"), user->CurrentProducerId);
+        if (!details->Open())
+            throw std::runtime_error(details->requestError().toStdString());
+        if (details->recordCount() > 0 && !details->field(QStringLiteral("usrIntermediair")).isNull())
+            user->Intermediary = details->field(QStringLiteral("usrIntermediair")).asBoolean();
+        details->Close();
         m_profile = std::move(user);
         m_loggedIn = true;
         accept();

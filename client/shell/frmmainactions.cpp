@@ -3,6 +3,7 @@
 
 #include "aanmelden.h"
 #include "apppaths.h"
+#include "frmenduser.h"
 #include "locallog.h"
 #include "locallogviewer.h"
 #include "mainformlink.h"
@@ -10,7 +11,8 @@
 #include "newsletter.h"
 #include "periodselection.h"
 #include "preparescreen.h"
-#include "procedurerows.h"
+#include "startupdata.h"
+#include "storedprocdataset.h"
 #include "registrysettings.h"
 #include "screentoolbar.h"
 #include "tdmkelvoclient.h"
@@ -55,6 +57,18 @@ bool TfrmMain::FormCreate()
         LabelLayoutAvailable = QFile::exists(font) && QFontDatabase::addApplicationFont(font) >= 0;
         LoggingEnabled = m_commandLine.logEnabled();
         registerListeners();
+        if (!SelectEndUser) {
+            SelectEndUser = [this](int userId) {
+                StoredProcDataSet *subNrs = m_session->StoredProc(QStringLiteral("SpOverviewSubNrsByUserID"));
+                return ::SelectEndUser(subNrs, userId, [](ClientDataSet *dataSet, int id) {
+                    auto *procedure = static_cast<StoredProcDataSet *>(dataSet);
+                    procedure->Close();
+                    procedure->setFiltered(false);
+                    procedure->setParam(QStringLiteral("@UserID"), id);
+                    return procedure->Open();
+                });
+            };
+        }
 
         std::unique_ptr<TUser> user;
         if (!LoginUser(m_session, m_commandLine, true, &user)) {
@@ -66,6 +80,7 @@ bool TfrmMain::FormCreate()
             m_user = std::move(user);
             MaxPhotoSize = 100000;
             ReloadStartupData();
+            LoadUserValues(m_session, *m_user, true);
             UpdateHeaderLabels();
             ApplyMenuRights();
             ShowNewsletter();
@@ -201,18 +216,22 @@ void TfrmMain::ShowSupplyWithoutHall()
     if (!m_user || (m_user->UserType != 3 && m_user->UserType != 6))
         return;
     try {
-        const QList<QCborMap> rows = RunProcedureRows(m_session, QStringLiteral("spSupplyIdNoHall"), {});
-        if (rows.isEmpty()) {
+        StoredProcDataSet *lots = m_session->StoredProc(QStringLiteral("spSupplyIdNoHall"));
+        lots->Close();
+        if (!lots->Open())
+            return;
+        if (lots->recordCount() == 0) {
             ShowWarning(QStringLiteral("GEEN AANVOER ZONDER HAL LOCATIE GEVONDEN"), true);
             return;
         }
         QString lines;
-        for (const QCborMap &row : rows) {
-            lines += QStringLiteral("PARTIJ NR : ") + QString::number(row.value(QStringLiteral("splID")).toInteger())
-                     + QStringLiteral(", KWEKER NR : ") + row.value(QStringLiteral("usrLoginName")).toString()
-                     + QStringLiteral(" , NAAM : ") + row.value(QStringLiteral("usrName")).toString()
+        for (lots->first(); !lots->eof(); lots->next()) {
+            lines += QStringLiteral("PARTIJ NR : ") + lots->field(QStringLiteral("splID")).asString()
+                     + QStringLiteral(", KWEKER NR : ") + lots->field(QStringLiteral("usrLoginName")).asString()
+                     + QStringLiteral(" , NAAM : ") + lots->field(QStringLiteral("usrName")).asString()
                      + QStringLiteral("\r\n");
         }
+        lots->Close();
         OpenNewsletter(lines, QStringLiteral("PARTIJEN ZONDER HAL"));
     } catch (...) {
         // Failures are ignored here.
@@ -260,6 +279,7 @@ void TfrmMain::SelectGrower()
             return;
         m_user->CurrentProducerId = producer;
         ReloadStartupData();
+        LoadUserValues(m_session, *m_user, false);
         UpdateHeaderLabels();
     } catch (...) {
         // Failures are ignored here.

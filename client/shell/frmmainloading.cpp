@@ -2,7 +2,10 @@
 #include "frmmain.h"
 
 #include "locallog.h"
-#include "procedurerows.h"
+#include "newsletter.h"
+#include "providerdataset.h"
+#include "startupdata.h"
+#include "storedprocdataset.h"
 #include "tdmkelvoclient.h"
 #include "updatecheck.h"
 #include "updater.h"
@@ -17,25 +20,42 @@ namespace {
 // A text column of the first row a procedure gives; empty when it gives none or fails.
 QString firstRowText(TdmKelvoClient *session, const QString &procedure, const QString &column)
 {
-    try {
-        const QList<QCborMap> rows = RunProcedureRows(session, procedure, {});
-        return rows.isEmpty() ? QString() : rows.first().value(column).toString();
-    } catch (const std::exception &e) {
-        WriteLocalLog(QString::fromLocal8Bit(e.what()));
+    StoredProcDataSet *dataSet = session->StoredProc(procedure);
+    dataSet->Close();
+    if (!dataSet->Open() || dataSet->recordCount() == 0)
         return {};
-    }
+    dataSet->first();
+    const QString text = dataSet->field(column).asString();
+    dataSet->Close();
+    return text;
 }
 
 } // namespace
 
 void TfrmMain::ReloadStartupData()
 {
-    // The grower's data comes with the provider datasets.
+    if (!m_user)
+        return;
+    BoxRelationCount = LoadStartupData(m_session, *m_user);
 }
 
 void TfrmMain::ShowNewsletter()
 {
-    // The newsletter comes with the provider datasets.
+    try {
+        ProviderDataSet *newsletter = m_session->Provider(QStringLiteral("tblNewsletter"));
+        if (!newsletter || !newsletter->isActive())
+            return;
+        for (newsletter->first(); !newsletter->eof(); newsletter->next()) {
+            if (!newsletter->field(QStringLiteral("nwlActive")).asBoolean())
+                continue;
+            const QString text = m_session->FetchTextColumn(newsletter, QStringLiteral("TBLNEWSLETTER"),
+                                                            QStringLiteral("nwlid"), QStringLiteral("nwlmessage"));
+            OpenNewsletter(text);
+            return;
+        }
+    } catch (const std::exception &e) {
+        WriteLocalLog(QStringLiteral("LoadNewsletter Exception : ") + QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void TfrmMain::createUpdater()

@@ -19,7 +19,6 @@ TfrmNewsletter::TfrmNewsletter(const QString &text, const QString &title, bool w
 {
     setObjectName(QStringLiteral("frmNewsletter"));
     reNewsletter->setPlainText(text);
-    reNewsletter->setStyleSheet(QStringLiteral("background: white;"));
     acPrint = toolbar()->addCommand(this, QStringLiteral("acPrint"), QStringLiteral("&AFDRUKKEN"),
                                     {QKeySequence(Qt::ALT | Qt::Key_A)}, [this] { acPrintExecute(); });
     QString closeCaption = QStringLiteral("&VERDER NAAR HOOFDMENU");
@@ -57,6 +56,8 @@ bool OpenNewsletter(const QString &text, const QString &title, bool withCancel)
     try {
         TfrmNewsletter dialog(text, title, withCancel);
         PrepareScreen(&dialog);
+        // The text stands on a white page, focused or not.
+        dialog.reNewsletter->setStyleSheet(QStringLiteral("QTextEdit { background: white; border: 1px solid #808080; }"));
         dialog.exec();
         return dialog.Result();
     } catch (const std::exception &e) {

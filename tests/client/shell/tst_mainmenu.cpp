@@ -3,12 +3,16 @@
 #include "frmmain.h"
 #include "mainformlink.h"
 #include "menuscreens.h"
+#include "newsletter.h"
+#include "periodselection.h"
 #include "modaldriver.h"
 #include "serverprocess.h"
 #include "tdmkelvoclient.h"
 #include "vynmenubutton.h"
 #include "warningdialog.h"
 
+#include <QAction>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -59,6 +63,9 @@ private Q_SLOTS:
     void closeAsks();
     void tradingStateForwarded();
     void startupAndConnectionLoss();
+    void newsletterDialog_data();
+    void newsletterDialog();
+    void periodSelection();
 
 private:
     std::unique_ptr<TdmKelvoClient> session();
@@ -297,6 +304,74 @@ void TestMainMenu::startupAndConnectionLoss()
     QCOMPARE(shown, QStringLiteral("LET OP : DE CONNECTIE MET DRAVIK IS VERBROKEN.\nMOGELIJK IS UW INTERNET VERBINDING "
                                    "VERBROKEN.\nU WORDT VERZOCHT DE MODULE TE HERSTARTEN."));
     QVERIFY(form.terminating());
+}
+
+void TestMainMenu::newsletterDialog_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("withCancel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QString>("closeCaption");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("newsletter, Esc") << "" << false << int(Qt::Key_Escape) << "NIEUWSBRIEF" << "&VERDER NAAR HOOFDMENU" << true;
+    QTest::newRow("titled, Enter") << "PARTIJEN ZONDER HAL" << false << int(Qt::Key_Return) << "PARTIJEN ZONDER HAL" << "AFSLUITEN" << true;
+    QTest::newRow("titled with cancel, F12") << "VRAAG" << true << int(Qt::Key_F12) << "VRAAG" << "OK" << false;
+    QTest::newRow("without cancel F12 does nothing") << "" << false << int(Qt::Key_F12) << "NIEUWSBRIEF" << "&VERDER NAAR HOOFDMENU" << true;
+}
+
+void TestMainMenu::newsletterDialog()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, withCancel);
+    QFETCH(int, key);
+    QFETCH(QString, shownTitle);
+    QFETCH(QString, closeCaption);
+    QFETCH(bool, result);
+    QString seenTitle;
+    QString seenCaption;
+    QString seenText;
+    OnNextModal([&, key](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmNewsletter *>(w);
+        seenTitle = dialog->windowTitle();
+        seenCaption = dialog->acClose->text();
+        seenText = dialog->reNewsletter->toPlainText();
+        PressKey(w, key);
+        if (w->isVisible())
+            PressKey(w, Qt::Key_Escape);   // a key that did nothing leaves the dialog open
+    });
+    QCOMPARE(OpenNewsletter(QStringLiteral("Welkom & tot ziens\r\nregel 2"), title, withCancel), result);
+    QCOMPARE(seenTitle, shownTitle);
+    QCOMPARE(seenCaption, closeCaption);
+    QCOMPARE(seenText, QStringLiteral("Welkom & tot ziens\nregel 2"));
+    // A text of blanks shows nothing.
+    QVERIFY(!OpenNewsletter(QStringLiteral("  \r\n "), title, withCancel));
+}
+
+void TestMainMenu::periodSelection()
+{
+    QCOMPARE(StartOfWeek(QDate(2026, 12, 20)), QDate(2026, 12, 14));   // Sunday: Monday six days earlier
+    QCOMPARE(StartOfWeek(QDate(2026, 12, 14)), QDate(2026, 12, 14));
+    TfrmPeriodSelection dialog(QDate(2026, 12, 17));
+    dialog.setThisMonth();
+    QCOMPARE(dialog.edFrom->date(), QDate(2026, 12, 1));
+    QCOMPARE(dialog.edTo->date(), QDate(2026, 12, 17));
+    dialog.setThisWeek();
+    QCOMPARE(dialog.edFrom->date(), QDate(2026, 12, 14));
+    // An end before the start is refused with the message, equal dates are accepted.
+    dialog.edTo->setDate(QDate(2026, 12, 13));
+    QString shown;
+    OnNextModal([&shown](QWidget *w) {
+        shown = qobject_cast<TfrmWarningMessage *>(w)->memWarning->toPlainText().trimmed();
+        PressKey(w, Qt::Key_F2);
+    });
+    dialog.show();
+    dialog.acOK()->trigger();
+    QVERIFY(shown.startsWith(QStringLiteral("DE \"DATUM VAN\" MAG NIET NA \"DATUM TOT\" WORDEN INGESTELD!")));
+    QVERIFY(!dialog.Confirmed());
+    dialog.setToday();
+    dialog.acOK()->trigger();
+    QVERIFY(dialog.Confirmed());
 }
 
 QTEST_MAIN(TestMainMenu)
