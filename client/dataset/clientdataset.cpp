@@ -99,30 +99,29 @@ bool ClientDataSet::open(const QList<FieldDef> &fields)
 
 bool ClientDataSet::open(const ResultSet &result)
 {
+    return open(result.fields, result.rows.size(), [&](qsizetype r, QVariantList *values, QString *) {
+        *values = result.rows[r];
+        return true;
+    });
+}
+
+bool ClientDataSet::open(const QList<FieldDef> &fields, qsizetype rowCount, const RowSource &rowAt)
+{
     const Settle settle(this);
     QList<int> indexFields;
     QList<int> keyFields;
-    if (!checkNames(result.fields, &indexFields, &keyFields))
+    if (!checkNames(fields, &indexFields, &keyFields))
         return false;
     // Fill a new store first, so that a bad row leaves the dataset as it was.
-    ColumnStore store(result.fields);
-    store.reserve(int(result.rows.size()));
-    // Sized once: growing the text pools would copy them again and again.
-    for (int f = 0; f < result.fields.size(); ++f) {
-        if (!result.fields[f].isText())
-            continue;
-        qsizetype characters = 0;
-        for (const QVariantList &row : result.rows) {
-            if (f < row.size() && row[f].typeId() == QMetaType::QString)
-                characters += row[f].toString().size();
-        }
-        store.reserveText(f, characters);
-    }
+    ColumnStore store(fields);
+    store.reserve(int(rowCount));
+    QVariantList values(fields.size());
     QString error;
-    for (qsizetype r = 0; r < result.rows.size(); ++r) {
-        if (store.append(result.rows[r], &error) < 0)
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        if (!rowAt(r, &values, &error) || store.append(values, &error) < 0)
             return fail(QStringLiteral("row %1: %2").arg(r + 1).arg(error));
     }
+    store.squeeze();
     install(std::move(store), indexFields, keyFields);
     return true;
 }

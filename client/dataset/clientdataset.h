@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 // The client's in-memory dataset: typed rows from the server, a cursor over the rows as shown
@@ -32,6 +33,10 @@ public:
     // and index names stay and are compiled against the new fields.
     bool open(const ResultSet &result);
     bool open(const QList<FieldDef> &fields);   // open empty, rows follow with appendRow()
+    // Bulk load: `rowAt` fills `values` (sized to the fields) with row `row`, or returns false
+    // with an error. One buffer is reused for every row, so a large reply is not held twice.
+    using RowSource = std::function<bool(qsizetype row, QVariantList *values, QString *error)>;
+    bool open(const QList<FieldDef> &fields, qsizetype rowCount, const RowSource &rowAt);
     bool appendRow(const QVariantList &values); // loading: no change log, shown at once
     void close();
     bool isActive() const { return m_state != State::Inactive; }

@@ -154,6 +154,14 @@ void ColumnStore::reserveText(int field, qsizetype characters)
         c.chars.reserve(c.chars.size() + size_t(characters));
 }
 
+void ColumnStore::squeeze()
+{
+    for (Column &c : m_columns) {
+        if (c.kind == Kind::Text)
+            c.chars.shrink_to_fit();
+    }
+}
+
 void ColumnStore::put(int slot, int field, const QVariant &v)
 {
     Column &c = m_columns[size_t(field)];

@@ -38,6 +38,7 @@ public:
     bool assignValue(int slot, int field, const QVariant &value, QString *error);
     void reserve(int slots);
     void reserveText(int field, qsizetype characters);
+    void squeeze();   // gives back the spare room of the text pools after a load
 
     bool isNull(int slot, int field) const { return m_columns[size_t(field)].nulls[size_t(slot)]; }
     // Integer, boolean, float and date-time fields as a number; 0 when null or text.

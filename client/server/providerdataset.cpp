@@ -26,20 +26,21 @@ bool ProviderDataSet::Open()
         values.insert(it.key(), ResultCodec::toCbor(it.value()));
     params.insert(Message::kParams, values);
     params.insert(Message::kFilter, m_providerFilter);
-    ResultSet result;
-    QString key;
     QString error;
-    {
-        // The reply goes before the rows are stored, so a large list is held twice at most.
-        QCborMap reply;
-        if (!m_requester(Message::kOpProviderOpen, m_providerName, params, &reply, &error))
-            return failRequest(error);
-        if (!ResultCodec::decode(reply.value(Message::kFields).toArray(), reply.value(Message::kRows).toArray(), &result, &error))
-            return failRequest(error);
-        key = reply.value(Message::kKey).toString();
-    }
-    setKeyFields(key);
-    if (!open(result))
+    QCborMap reply;
+    if (!m_requester(Message::kOpProviderOpen, m_providerName, params, &reply, &error))
+        return failRequest(error);
+    QList<FieldDef> fields;
+    if (!ResultCodec::decodeFields(reply.value(Message::kFields).toArray(), &fields, &error))
+        return failRequest(error);
+    setKeyFields(reply.value(Message::kKey).toString());
+    // Rows go from the reply straight into the store, one reused buffer at a time.
+    const QCborArray rows = reply.value(Message::kRows).toArray();
+    reply = QCborMap();
+    const bool opened = open(fields, rows.size(), [&rows](qsizetype r, QVariantList *values, QString *rowError) {
+        return ResultCodec::decodeRow(rows.at(r), values, rowError);
+    });
+    if (!opened)
         return failRequest(lastError());
     return true;
 }

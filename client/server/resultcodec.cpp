@@ -77,24 +77,29 @@ QCborValue ResultCodec::toCbor(const QVariant &value)
     }
 }
 
+bool ResultCodec::decodeRow(const QCborValue &row, QVariantList *values, QString *error)
+{
+    const QCborArray cells = row.toArray();
+    if (cells.size() != values->size()) {
+        *error = QStringLiteral("the server sent a row of %1 values for %2 columns").arg(cells.size()).arg(values->size());
+        return false;
+    }
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        (*values)[i] = toVariant(cells.at(i));
+    return true;
+}
+
 bool ResultCodec::decode(const QCborArray &columns, const QCborArray &rows, ResultSet *result, QString *error)
 {
     if (!decodeFields(columns, &result->fields, error))
         return false;
     result->rows.clear();
     result->rows.reserve(rows.size());
-    const qsizetype width = result->fields.size();
     for (const QCborValue &row : rows) {
-        const QCborArray values = row.toArray();
-        if (values.size() != width) {
-            *error = QStringLiteral("the server sent a row of %1 values for %2 columns").arg(values.size()).arg(width);
+        QVariantList values(result->fields.size());
+        if (!decodeRow(row, &values, error))
             return false;
-        }
-        QVariantList list;
-        list.reserve(width);
-        for (const QCborValue &v : values)
-            list.append(toVariant(v));
-        result->rows.append(list);
+        result->rows.append(values);
     }
     return true;
 }

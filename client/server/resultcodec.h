@@ -14,6 +14,8 @@ namespace ResultCodec {
 bool decodeFields(const QCborArray &columns, QList<FieldDef> *fields, QString *error);
 QVariant toVariant(const QCborValue &value);
 QCborValue toCbor(const QVariant &value);
+// One row into `values`, which must be sized to the columns.
+bool decodeRow(const QCborValue &row, QVariantList *values, QString *error);
 // A result set from a reply's "fields" and "rows".
 bool decode(const QCborArray &columns, const QCborArray &rows, ResultSet *result, QString *error);
 

@@ -120,6 +120,17 @@ void TestClientDataSet::loadingRefusesBadRowsAndKeepsTheOldOnes()
     bad = users();
     bad.fields[3].name = QStringLiteral("USRNAME");
     QVERIFY(!ds.open(bad));
+    // A row source that fails part-way, as a malformed row in a reply does.
+    const ResultSet good = users();
+    QVERIFY(!ds.open(good.fields, good.rows.size(), [&](qsizetype r, QVariantList *values, QString *error) {
+        if (r == 3) {
+            *error = QStringLiteral("malformed");
+            return false;
+        }
+        *values = good.rows[r];
+        return true;
+    }));
+    QCOMPARE(ds.lastError(), QStringLiteral("row 4: malformed"));
     QCOMPARE(ds.fields().first().name, QStringLiteral("splid"));
     QCOMPARE(shownIds(ds), (QList<int>{1, 2, 3, 4, 5}));
 
