@@ -37,15 +37,8 @@ void TestStartupData::initTestCase()
     QVERIFY(m_dir.isValid());
     SetExecutableFolder(m_dir.path());
     QVERIFY2(m_server.start(), qPrintable(m_server.log()));
-    QProcess admin;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KELVO_ADMIN_PASSWORD"), m_server.adminPassword());
-    admin.setProcessEnvironment(env);
-    admin.start(qEnvironmentVariable("TESSARO_BIN_DIR") + QStringLiteral("/kelvo-admin"),
-                {QStringLiteral("--port"), QString::number(m_server.port()), QStringLiteral("load-demo"),
-                 qEnvironmentVariable("TESSARO_SOURCE_DIR") + QStringLiteral("/auction/demo/demo-data.json")});
-    QVERIFY(admin.waitForFinished(60000));
-    QCOMPARE(admin.exitCode(), 0);
+    QString output;
+    QVERIFY2(m_server.loadDemoData(&output), qPrintable(output));
 }
 
 void TestStartupData::cleanup()

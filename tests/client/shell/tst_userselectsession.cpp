@@ -42,15 +42,8 @@ void TestUserSelectSession::initTestCase()
     QVERIFY(m_dir.isValid());
     SetExecutableFolder(m_dir.path());
     QVERIFY2(m_server.start(), qPrintable(m_server.log()));
-    QProcess admin;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KELVO_ADMIN_PASSWORD"), m_server.adminPassword());
-    admin.setProcessEnvironment(env);
-    admin.start(qEnvironmentVariable("TESSARO_BIN_DIR") + u"/kelvo-admin"_qs,
-                {u"--port"_qs, QString::number(m_server.port()), u"load-demo"_qs,
-                 qEnvironmentVariable("TESSARO_SOURCE_DIR") + u"/auction/demo/demo-data.json"_qs});
-    QVERIFY(admin.waitForFinished(120000));
-    QCOMPARE(admin.exitCode(), 0);
+    QString output;
+    QVERIFY2(m_server.loadDemoData(&output), qPrintable(output));
 }
 
 std::unique_ptr<TdmKelvoClient> TestUserSelectSession::login(const QString &user, const QString &password, int *userId)

@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -121,4 +123,19 @@ bool ServerProcess::sql(const QString &statement)
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"), {databasePath(), statement});
     return shell.waitForFinished(10000) && shell.exitCode() == 0;
+}
+
+bool ServerProcess::loadDemoData(QString *output)
+{
+    QProcess admin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELVO_ADMIN_PASSWORD"), m_adminPassword);
+    admin.setProcessEnvironment(env);
+    admin.setProcessChannelMode(QProcess::MergedChannels);
+    admin.start(qEnvironmentVariable("TESSARO_BIN_DIR") + QStringLiteral("/kelvo-admin"),
+                {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("load-demo"),
+                 qEnvironmentVariable("TESSARO_SOURCE_DIR") + QStringLiteral("/auction/demo/demo-data.json")});
+    const bool done = admin.waitForFinished(60000);
+    *output = QString::fromLocal8Bit(admin.readAll());
+    return done && admin.exitStatus() == QProcess::NormalExit && admin.exitCode() == 0;
 }

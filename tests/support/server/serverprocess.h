@@ -20,6 +20,8 @@ public:
     quint16 port() const { return m_port; }
     QString databasePath() const;
     QString adminPassword() const { return m_adminPassword; }
+    // Loads the demo data set through the admin tool; false with its output on failure.
+    bool loadDemoData(QString *output);
     QString log() const;
 
     // Runs one admin request over a fresh connection.
